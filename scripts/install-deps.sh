@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever the build, the tests, the stand-in API
+# and ./run.sh need. Does nothing when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkg-config
+  # Qt 6: widgets, network, svg, test
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6svgwidgets6
+  # coroutines for Qt, the secure store, JSON
+  qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libsimdjson-dev nlohmann-json3-dev
+  # the stand-in API
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev libssl-dev
+  # tests and benchmarks: a real Secret Service on a private session bus, a virtual display
+  gnome-keyring dbus dbus-x11 libgtest-dev libbenchmark-dev xvfb xauth
+  # fonts, so text renders the same on a bare machine
+  fonts-dejavu-core fonts-noto-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+  else
+    echo "error: need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

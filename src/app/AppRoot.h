@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class MessageBar;
+class NavigationStack;
+
+// An application root: a navigation stack whose first screen comes from `firstScreen`, and
+// the message bar host over it. The window has one; the prize screen brings its own.
+class AppRoot : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppRoot(const std::function<QWidget*()>& firstScreen, QWidget* parent = nullptr);
+
+    NavigationStack* stack() const { return m_stack; }
+    MessageBar* messageBar() const { return m_messageBar; }
+
+    // The application root nearest to `widget` (the widget itself when it is one).
+    static AppRoot* of(const QWidget* widget);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    NavigationStack* m_stack;
+    MessageBar* m_messageBar;
+};

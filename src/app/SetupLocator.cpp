@@ -1,0 +1,21 @@
+#include "app/SetupLocator.h"
+
+#include "app/Locator.h"
+#include "app/Settings.h"
+#include "repositories/AuthRepository.h"
+#include "services/AuthService.h"
+#include "services/KeychainStore.h"
+#include "services/StorageService.h"
+
+void setupLocator() {
+    locator().registerLazySingleton<StorageService>(
+        [] { return std::make_unique<StorageService>(std::make_unique<KeychainStore>()); });
+    locator().registerLazySingleton<AuthRepository>([] {
+        StorageService& storage = locator().get<StorageService>();
+        return std::make_unique<AuthRepository>(Settings::authBaseUrl(), storage);
+    });
+    locator().registerLazySingleton<AuthService>([] {
+        AuthRepository& repository = locator().get<AuthRepository>();
+        return std::make_unique<AuthService>(repository);
+    });
+}

@@ -1,0 +1,10 @@
+#include "models/UserModel.h"
+
+#include "net/JsonReader.h"
+
+UserModel UserModel::fromJson(simdjson::dom::object object) {
+    UserModel user;
+    user.email = JsonReader::requireString(object, "email");
+    user.token = JsonReader::requireString(object, "token");
+    return user;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <simdjson.h>
+
+// The record of a signed-in user, built from the sign-in reply.
+class UserModel {
+public:
+    QString email;
+    QString token;
+
+    static UserModel fromJson(simdjson::dom::object object);
+};

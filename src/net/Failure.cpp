@@ -1,0 +1,17 @@
+#include "net/Failure.h"
+
+Failure::Failure(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
+
+Exception::Exception(const QString& message)
+    : Failure(QStringLiteral("Exception: ") + message), m_message(message) {}
+
+QString failureText(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const Failure*>(&error)) {
+        return failure->text();
+    }
+    return QString::fromUtf8(error.what());
+}
+
+Exception communicationFailure(const std::exception& caught) {
+    return Exception(QStringLiteral("Erro na comunicação com a API: ") + failureText(caught));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// A failure with a ready text. Failures of the platform (network, JSON reader, decoders,
+// type checks, the secure store) are raised as a Failure carrying the platform's own text.
+class Failure : public std::exception {
+public:
+    explicit Failure(QString text);
+
+    const QString& text() const noexcept { return m_text; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_text;
+    QByteArray m_utf8;
+};
+
+// A failure raised by the program itself: its text is "Exception: " followed by the message.
+class Exception : public Failure {
+public:
+    explicit Exception(const QString& message);
+
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The text of any caught failure: a Failure's own text, else what() of the exception.
+QString failureText(const std::exception& error);
+
+// The single wrapping of the API clients: whatever failed inside a request becomes
+// "Erro na comunicação com a API: " followed by the caught failure's text.
+Exception communicationFailure(const std::exception& caught);

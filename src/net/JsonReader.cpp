@@ -1,0 +1,129 @@
+#include "net/JsonReader.h"
+
+#include "net/Failure.h"
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+namespace {
+
+[[noreturn]] void typeFailure(const char* key, const QString& found, const char* expected) {
+    throw Failure(QStringLiteral("Tipo inválido em \"%1\": %2, esperado %3")
+                      .arg(QString::fromUtf8(key), found, QString::fromUtf8(expected)));
+}
+
+element member(simdjson::dom::object object, const char* key, const char* expected) {
+    element value;
+    if (object.at_key(key).get(value) != simdjson::SUCCESS) {
+        typeFailure(key, QStringLiteral("membro ausente"), expected);
+    }
+    return value;
+}
+
+}  // namespace
+
+element JsonReader::parse(const QByteArray& utf8) {
+    element root;
+    const auto error =
+        m_parser.parse(utf8.constData(), static_cast<size_t>(utf8.size()), true).get(root);
+    if (error != simdjson::SUCCESS) {
+        throw Failure(QString::fromUtf8(simdjson::error_message(error)));
+    }
+    return root;
+}
+
+QString JsonReader::typeName(element value) {
+    switch (value.type()) {
+    case element_type::ARRAY:
+        return QStringLiteral("array");
+    case element_type::OBJECT:
+        return QStringLiteral("objeto");
+    case element_type::INT64:
+        return QStringLiteral("inteiro");
+    case element_type::UINT64:
+        return QStringLiteral("inteiro fora do intervalo de 64 bits");
+    case element_type::DOUBLE:
+        return QStringLiteral("número decimal");
+    case element_type::STRING:
+        return QStringLiteral("texto");
+    case element_type::BOOL:
+        return QStringLiteral("booleano");
+    case element_type::NULL_VALUE:
+        return QStringLiteral("null");
+    }
+    return QStringLiteral("desconhecido");
+}
+
+simdjson::dom::object JsonReader::requireObject(element value, const char* what) {
+    if (value.type() != element_type::OBJECT) {
+        typeFailure(what, typeName(value), "objeto");
+    }
+    return simdjson::dom::object(value);
+}
+
+simdjson::dom::array JsonReader::requireArray(element value, const char* what) {
+    if (value.type() != element_type::ARRAY) {
+        typeFailure(what, typeName(value), "array");
+    }
+    return simdjson::dom::array(value);
+}
+
+QString JsonReader::requireString(simdjson::dom::object object, const char* key) {
+    const element value = member(object, key, "texto");
+    std::string_view text;
+    if (value.get(text) != simdjson::SUCCESS) {
+        typeFailure(key, typeName(value), "texto");
+    }
+    return toQString(text);
+}
+
+qint64 JsonReader::requireInt64(simdjson::dom::object object, const char* key) {
+    const element value = member(object, key, "inteiro");
+    if (value.type() != element_type::INT64) {
+        typeFailure(key, typeName(value), "inteiro");
+    }
+    return value.get_int64().value_unsafe();
+}
+
+double JsonReader::requireNumber(simdjson::dom::object object, const char* key) {
+    const element value = member(object, key, "número");
+    switch (value.type()) {
+    case element_type::INT64:
+        return static_cast<double>(value.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return static_cast<double>(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    default:
+        typeFailure(key, typeName(value), "número");
+    }
+}
+
+bool JsonReader::requireBool(simdjson::dom::object object, const char* key) {
+    const element value = member(object, key, "booleano");
+    if (value.type() != element_type::BOOL) {
+        typeFailure(key, typeName(value), "booleano");
+    }
+    return value.get_bool().value_unsafe();
+}
+
+simdjson::dom::array JsonReader::requireArrayMember(simdjson::dom::object object, const char* key) {
+    return requireArray(member(object, key, "array"), key);
+}
+
+QString JsonReader::refusalMessage(element root, const QString& fallback) {
+    if (root.type() != element_type::OBJECT) {
+        throw Failure(QStringLiteral("Não foi possível ler \"error\": a resposta é %1, não um objeto")
+                          .arg(typeName(root)));
+    }
+    element value;
+    if (simdjson::dom::object(root).at_key("error").get(value) != simdjson::SUCCESS ||
+        value.is_null()) {
+        return fallback;
+    }
+    std::string_view text;
+    if (value.get(text) == simdjson::SUCCESS) {
+        return toQString(text);
+    }
+    return QString::fromStdString(simdjson::minify(value));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <simdjson.h>
+
+// The one path by which every reply is read: simdjson's DOM parser, plus the type checks
+// that turn decoded JSON into records. Elements point into the reader: finish with them
+// before the reader goes away or parses again.
+class JsonReader {
+public:
+    // Parses UTF-8 bytes; raises a Failure with the JSON reader's text when they are not
+    // one complete JSON document.
+    simdjson::dom::element parse(const QByteArray& utf8);
+
+    // Type checks; each raises a Failure naming the member and what it holds instead.
+    static simdjson::dom::object requireObject(simdjson::dom::element element, const char* what);
+    static simdjson::dom::array requireArray(simdjson::dom::element element, const char* what);
+    static QString requireString(simdjson::dom::object object, const char* key);
+    static qint64 requireInt64(simdjson::dom::object object, const char* key);
+    static double requireNumber(simdjson::dom::object object, const char* key);
+    static bool requireBool(simdjson::dom::object object, const char* key);
+    static simdjson::dom::array requireArrayMember(simdjson::dom::object object, const char* key);
+
+    // The API's message in a refusal: the member "error" of the object, a string as is,
+    // any other value as its JSON text; `fallback` when the member is absent or null.
+    // Raises a Failure when the document is not an object.
+    static QString refusalMessage(simdjson::dom::element root, const QString& fallback);
+
+    static QString toQString(std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+    // Name of a JSON value's type, for failure texts.
+    static QString typeName(simdjson::dom::element element);
+
+private:
+    simdjson::dom::parser m_parser;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/UserModel.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class StorageService;
+
+// The sign-in client: PUT "Login" with e-mail and password; on status 200 the reply's token
+// is written to the token store (and the write has completed) before login completes.
+// Every failure inside the request comes out as "Erro na comunicação com a API: " + text.
+class AuthRepository {
+public:
+    // `baseUrl` ends with one slash.
+    AuthRepository(QString baseUrl, StorageService& storageService);
+
+    QCoro::Task<UserModel> login(QString email, QString password);
+
+    const QString& url() const { return baseUrl; }
+    StorageService& storage() const { return storageService; }
+
+private:
+    QString baseUrl;
+    StorageService& storageService;
+};
