@@ -1,0 +1,29 @@
+// The command line of tuvira-api.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tuvira {
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  std::string database; // empty: the default file in the user's data directory
+  bool demo = false;
+  std::string adminEmail;
+  std::optional<std::string> adminPassword;
+  bool help = false;
+};
+
+// Reads the arguments; on a mistake returns nothing and puts the reason in
+// `error`. The text of --admin-password is wiped from argv once copied, so
+// it does not stay visible in the process list.
+std::optional<Options> parseOptions(int argc, char **argv, std::string &error);
+
+std::string usage();
+
+// $XDG_DATA_HOME/tuvira/tuvira-api.sqlite3, or under ~/.local/share.
+std::string defaultDatabasePath();
+
+} // namespace tuvira
