@@ -1,0 +1,595 @@
+// Tests of tuvira-api through HTTP, against the real process.
+#include "ApiHarness.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <set>
+
+using namespace apitest;
+
+namespace {
+
+constexpr const char *kAdmin = "admin@tuvira.test";
+constexpr const char *kJsonType = "application/json; charset=utf-8";
+
+std::string readFile(const std::filesystem::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A refusal as the client reads it: the status, the JSON content type and an
+// object whose "error" is a non-empty text.
+testing::AssertionResult isRefusal(const Reply &reply, int status) {
+  if (reply.status != status)
+    return testing::AssertionFailure()
+           << "status " << reply.status << " instead of " << status << ", body " << reply.body;
+  if (reply.contentType != kJsonType)
+    return testing::AssertionFailure() << "content type \"" << reply.contentType << "\"";
+  Json body = reply.json();
+  if (!body.is_object() || !body.contains("error") || !body["error"].is_string() ||
+      body["error"].get<std::string>().empty())
+    return testing::AssertionFailure() << "no \"error\" text in " << reply.body;
+  return testing::AssertionSuccess();
+}
+
+Json with(Json object, const std::string &key, Json value) {
+  object[key] = std::move(value);
+  return object;
+}
+
+Json without(Json object, const std::string &key) {
+  object.erase(key);
+  return object;
+}
+
+// Every character of `text` as %XX.
+std::string percentEncodeAll(const std::string &text) {
+  static const char *hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+// Writes a session row straight into the database, hashed the way the server
+// stores tokens, so a test can hold a token with any expiry.
+void insertToken(const std::filesystem::path &database, const std::string &token,
+                 std::int64_t expiresAt) {
+  unsigned char hash[32];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(token.data()),
+                     token.size(), nullptr, 0);
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt *stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "INSERT INTO tokens (token_hash, email, expires_at) "
+                               "VALUES (?1, ?2, ?3)",
+                               -1, &stmt, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_bind_blob(stmt, 1, hash, sizeof hash, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 2, kAdmin, -1, SQLITE_STATIC);
+  sqlite3_bind_int64(stmt, 3, expiresAt);
+  EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+std::int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+class TuviraApi : public testing::Test {
+protected:
+  void SetUp() override {
+    password = "senha-" + randomText(8);
+    start({"--demo", "--admin-email", kAdmin, "--admin-password", password});
+  }
+
+  void TearDown() override {
+    if (server)
+      stopServer();
+  }
+
+  std::filesystem::path database() const { return dir.path() / "tuvira.sqlite3"; }
+  std::filesystem::path logFile() const { return dir.path() / "server.log"; }
+
+  void start(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--database", database().string()});
+    server = std::make_unique<ServerProcess>(args, logFile());
+    ASSERT_TRUE(server->started()) << server->startError() << "\n" << readFile(logFile());
+  }
+
+  // A clean stop: exit code 0 and nothing on standard output after the
+  // "listening on" line.
+  void stopServer(int signal = SIGTERM) {
+    EXPECT_EQ(server->stop(signal), 0) << readFile(logFile());
+    EXPECT_EQ(server->laterOutput(), "");
+    server.reset();
+  }
+
+  Reply call(const std::string &method, const std::string &target, const Json &body,
+             const std::string &token = {}) {
+    return send(server->port(),
+                Request{method, target, body.dump(), kJsonType, token.empty() ? "" : bearer(token)});
+  }
+
+  Reply signInAs(const std::string &email, const std::string &pass) {
+    return call("PUT", "/Login", Json{{"email", email}, {"password", pass}});
+  }
+
+  std::string signIn() {
+    Reply reply = signInAs(kAdmin, password);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    Json body = reply.json();
+    return body.is_object() && body["token"].is_string() ? body["token"].get<std::string>() : "";
+  }
+
+  Json list(const std::string &token, Json ids = Json::array(), bool withSpaces = true) {
+    Reply reply = call("POST", "/Location/list",
+                       Json{{"locationIds", std::move(ids)}, {"includeParkingSpaces", withSpaces}},
+                       token);
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.contentType, kJsonType);
+    return reply.json();
+  }
+
+  TempDir dir;
+  std::string password;
+  std::unique_ptr<ServerProcess> server;
+};
+
+const Json kSpaceChange = {
+    {"floor", 1}, {"parkingSpaceName", "Vaga 1"}, {"parkingSpaceType", 0}, {"isOccupied", true}};
+
+const Json kNewLocation = {{"name", "Estacionamento Praça da Sé"},
+                           {"address", "Praça da Sé, 100 - Sé, São Paulo - SP, 01001-000"},
+                           {"reservationGraceInMinutes", 15},
+                           {"cancellationFeeRate", 2.5},
+                           {"reservationFeeRate", 1.0},
+                           {"hourlyParkingRate", 5.0}};
+
+TEST_F(TuviraApi, SignInAcceptsTheAdministratorAndRefusesWrongCredentials) {
+  struct Case {
+    const char *what;
+    std::string email;
+    std::string password;
+    int status;
+  };
+  const Case cases[] = {
+      {"right credentials", kAdmin, password, 200},
+      {"e-mail in other letter case", "ADMIN@Tuvira.Test", password, 200},
+      {"wrong password", kAdmin, password + "x", 401},
+      {"unknown e-mail", "ninguem@tuvira.test", password, 401},
+      {"empty password", kAdmin, "", 401},
+      {"empty e-mail and password", "", "", 401},
+  };
+  std::set<std::string> tokens;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply reply = signInAs(c.email, c.password);
+    if (c.status != 200) {
+      ASSERT_TRUE(isRefusal(reply, c.status));
+      EXPECT_EQ(reply.json()["error"], "E-mail ou senha inválidos");
+      continue;
+    }
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.contentType, kJsonType);
+    Json body = reply.json();
+    ASSERT_TRUE(body.is_object()) << reply.body;
+    EXPECT_EQ(body["email"], kAdmin);
+    ASSERT_TRUE(body["token"].is_string());
+    std::string token = body["token"];
+    EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{64}"))) << token;
+    EXPECT_TRUE(tokens.insert(token).second) << "a token was handed out twice";
+    EXPECT_TRUE(list(token).is_array());
+  }
+}
+
+TEST_F(TuviraApi, LocationsListHasTheFormTheClientReads) {
+  Json locations = list(signIn());
+  ASSERT_TRUE(locations.is_array());
+  ASSERT_EQ(locations.size(), 3u);
+
+  using Check = bool (Json::*)() const noexcept;
+  struct Member {
+    const char *name;
+    Check check;
+  };
+  // The rates of the sample locations are whole, and whole values are
+  // written as JSON integers.
+  const Member locationMembers[] = {
+      {"id", &Json::is_string},
+      {"name", &Json::is_string},
+      {"address", &Json::is_string},
+      {"reservationGraceInMinutes", &Json::is_number_integer},
+      {"cancellationFeeRate", &Json::is_number_integer},
+      {"reservationFeeRate", &Json::is_number_integer},
+      {"hourlyParkingRate", &Json::is_number_integer},
+      {"parkingSpaces", &Json::is_array},
+  };
+  const Member spaceMembers[] = {
+      {"id", &Json::is_string},          {"floor", &Json::is_number_integer},
+      {"name", &Json::is_string},        {"isOccupied", &Json::is_boolean},
+      {"type", &Json::is_string},
+  };
+  const std::regex idForm("[A-Za-z0-9-]+");
+  std::set<std::string> kinds, names, ids;
+  std::set<bool> occupancy;
+  bool nameWithoutDigits = false;
+  for (const auto &location : locations) {
+    SCOPED_TRACE(location.dump().substr(0, 120));
+    for (const auto &member : locationMembers)
+      EXPECT_TRUE(location.contains(member.name) && (location[member.name].*member.check)())
+          << member.name;
+    ASSERT_TRUE(location["parkingSpaces"].is_array());
+    EXPECT_TRUE(std::regex_match(location["id"].get<std::string>(), idForm));
+    EXPECT_GE(location["parkingSpaces"].size(), 12u);
+    EXPECT_LE(location["parkingSpaces"].size(), 60u);
+    for (const auto &space : location["parkingSpaces"]) {
+      for (const auto &member : spaceMembers)
+        ASSERT_TRUE(space.contains(member.name) && (space[member.name].*member.check)())
+            << member.name << " in " << space.dump();
+      EXPECT_TRUE(std::regex_match(space["id"].get<std::string>(), idForm));
+      EXPECT_TRUE(ids.insert(space["id"]).second) << "duplicate id " << space["id"];
+      kinds.insert(space["type"].get<std::string>());
+      names.insert(space["name"].get<std::string>());
+      occupancy.insert(space["isOccupied"].get<bool>());
+      std::string name = space["name"];
+      nameWithoutDigits |= name.find_first_of("0123456789") == std::string::npos;
+    }
+  }
+  for (const char *kind : {"Electric", "Combustion", "Pcd"})
+    EXPECT_TRUE(kinds.contains(kind)) << kind;
+  EXPECT_GE(kinds.size(), 4u) << "no space of another kind";
+  EXPECT_EQ(occupancy.size(), 2u) << "want occupied and free spaces";
+  EXPECT_TRUE(names.contains("Vaga 1") && names.contains("Vaga 40"));
+  EXPECT_TRUE(nameWithoutDigits);
+}
+
+TEST_F(TuviraApi, LocationsListFiltersByIdAndLeavesOutSpacesWhenNotAsked) {
+  std::string token = signIn();
+  Json all = list(token);
+  ASSERT_EQ(all.size(), 3u);
+  const std::string a = all[0]["id"], b = all[1]["id"], c = all[2]["id"];
+  struct Case {
+    Json ids;
+    bool withSpaces;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {Json::array(), false, {a, b, c}},
+      {Json::array({b}), true, {b}},
+      {Json::array({c, a, c}), false, {a, c}},
+      {Json::array({"nao-existe"}), true, {}},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.ids.dump() + (k.withSpaces ? " with spaces" : " without spaces"));
+    Json got = list(token, k.ids, k.withSpaces);
+    ASSERT_TRUE(got.is_array());
+    std::vector<std::string> gotIds;
+    for (const auto &location : got) {
+      gotIds.push_back(location["id"]);
+      EXPECT_EQ(location.contains("parkingSpaces"), k.withSpaces);
+      EXPECT_TRUE(location["address"].is_string());
+    }
+    EXPECT_EQ(gotIds, k.expected);
+  }
+}
+
+TEST_F(TuviraApi, ParkingSpaceChangeIsSeenInTheNextList) {
+  std::string token = signIn();
+  Json before = list(token);
+  ASSERT_EQ(before.size(), 3u);
+  const Json &spaces = before[1]["parkingSpaces"];
+  ASSERT_GE(spaces.size(), 3u);
+
+  struct Case {
+    std::string id;
+    bool encodeId;
+    Json change;
+    const char *storedKind;
+  };
+  const Case cases[] = {
+      {spaces[0]["id"], false, with(with(kSpaceChange, "parkingSpaceType", 0), "floor", -1),
+       "Electric"},
+      {spaces[1]["id"], true,
+       with(with(with(kSpaceChange, "parkingSpaceType", 1), "isOccupied", false),
+            "parkingSpaceName", "Coberta"),
+       "Combustion"},
+      {spaces[2]["id"], false,
+       with(with(kSpaceChange, "parkingSpaceType", 2), "parkingSpaceName", "Vaga Ção 3"), "Pcd"},
+  };
+  Json expected = before;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto &k = cases[i];
+    SCOPED_TRACE(k.id + " " + k.change.dump());
+    Json space = {{"id", k.id},
+                  {"floor", k.change["floor"]},
+                  {"name", k.change["parkingSpaceName"]},
+                  {"isOccupied", k.change["isOccupied"]},
+                  {"type", k.storedKind}};
+    Reply reply = call("PATCH", "/ParkingSpace?id=" + (k.encodeId ? percentEncodeAll(k.id) : k.id),
+                       k.change, token);
+    ASSERT_EQ(reply.status, 201) << reply.body;
+    EXPECT_EQ(reply.contentType, kJsonType);
+    EXPECT_EQ(reply.json(), space);
+    expected[1]["parkingSpaces"][i] = space;
+  }
+  EXPECT_EQ(list(token), expected);
+}
+
+TEST_F(TuviraApi, NewLocationIsSeenInTheNextList) {
+  std::string token = signIn();
+  Json before = list(token);
+
+  Reply reply = call("POST", "/Location", kNewLocation, token);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.contentType, kJsonType);
+  Json created = reply.json();
+  ASSERT_TRUE(created.is_object() && created["id"].is_string()) << reply.body;
+  std::string id = created["id"];
+  EXPECT_TRUE(std::regex_match(id, std::regex("[A-Za-z0-9-]+"))) << id;
+
+  Json after = list(token);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  Json last = after.back();
+  after.erase(after.size() - 1);
+  EXPECT_EQ(after, before);
+  // Whole rates come back as integers (1.0 as 1), others as decimals.
+  Json expected = {{"id", id},
+                   {"name", kNewLocation["name"]},
+                   {"address", kNewLocation["address"]},
+                   {"reservationGraceInMinutes", 15},
+                   {"cancellationFeeRate", 2.5},
+                   {"reservationFeeRate", 1},
+                   {"hourlyParkingRate", 5},
+                   {"parkingSpaces", Json::array()}};
+  EXPECT_EQ(last, expected);
+  EXPECT_TRUE(last["reservationFeeRate"].is_number_integer());
+  EXPECT_TRUE(last["hourlyParkingRate"].is_number_integer());
+  EXPECT_EQ(created, expected);
+}
+
+TEST_F(TuviraApi, RequestsWithoutAValidTokenAreRefused) {
+  std::string token = signIn();
+  Json before = list(token);
+  const std::string expired = randomText(32);
+  const std::string stillValid = randomText(32);
+  insertToken(database(), expired, unixNow() - 60);
+  insertToken(database(), stillValid, unixNow() + 3600);
+
+  struct Endpoint {
+    const char *method;
+    std::string target;
+    Json body;
+  };
+  const Endpoint endpoints[] = {
+      {"POST", "/Location/list", Json{{"locationIds", Json::array()}, {"includeParkingSpaces", true}}},
+      {"PATCH", "/ParkingSpace?id=" + before[0]["parkingSpaces"][0]["id"].get<std::string>(),
+       with(kSpaceChange, "isOccupied", !before[0]["parkingSpaces"][0]["isOccupied"].get<bool>())},
+      {"POST", "/Location", kNewLocation},
+  };
+  struct Credential {
+    const char *what;
+    std::string authorization;
+  };
+  const Credential refused[] = {
+      {"no Authorization header", ""},
+      {"unknown token", bearer(randomText(32))},
+      {"expired token", bearer(expired)},
+      {"token without the Bearer scheme", token},
+      {"another scheme", "Basic " + token},
+      {"malformed token", bearer("abc")},
+  };
+  for (const auto &endpoint : endpoints) {
+    for (const auto &credential : refused) {
+      SCOPED_TRACE(std::string(endpoint.method) + " " + endpoint.target + ", " + credential.what);
+      Reply reply = send(server->port(), Request{endpoint.method, endpoint.target,
+                                                 endpoint.body.dump(), kJsonType,
+                                                 credential.authorization});
+      EXPECT_TRUE(isRefusal(reply, 401));
+    }
+  }
+  EXPECT_EQ(list(token), before);
+  // The rows written by this test are read like the server's own.
+  EXPECT_EQ(list(stillValid), before);
+}
+
+TEST_F(TuviraApi, BadInputIsRefusedWithItsStatusAndChangesNothing) {
+  std::string token = signIn();
+  Json before = list(token);
+  const std::string space = "/ParkingSpace?id=" + before[0]["parkingSpaces"][0]["id"].get<std::string>();
+  const std::string login = Json{{"email", kAdmin}, {"password", password}}.dump();
+  const std::string location = kNewLocation.dump();
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string huge =
+      with(kNewLocation, "name", std::string(1024 * 1024, 'a')).dump();
+
+  struct Case {
+    const char *what;
+    const char *method;
+    std::string target;
+    std::string body;
+    std::string contentType;
+    int status;
+  };
+  const std::string json = kJsonType;
+  const Case cases[] = {
+      {"malformed JSON", "PUT", "/Login", R"({"email":)", json, 400},
+      {"array instead of object", "PUT", "/Login", "[]", json, 400},
+      {"e-mail is a number", "PUT", "/Login", R"({"email":1,"password":"x"})", json, 400},
+      {"password missing", "PUT", "/Login", Json{{"email", kAdmin}}.dump(), json, 400},
+      {"empty body", "PUT", "/Login", "", json, 400},
+      {"text/plain body", "PUT", "/Login", login, "text/plain", 415},
+      {"no content type", "POST", "/Location", location, "", 415},
+      {"charset other than UTF-8", "POST", "/Location", location,
+       "application/json; charset=iso-8859-1", 415},
+      {"form upload", "POST", "/Location",
+       "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nx\r\n--b--\r\n",
+       "multipart/form-data; boundary=b", 415},
+      {"locationIds not a list", "POST", "/Location/list",
+       R"({"locationIds":"loc-1","includeParkingSpaces":true})", json, 400},
+      {"locationIds holds a number", "POST", "/Location/list",
+       R"({"locationIds":[1],"includeParkingSpaces":true})", json, 400},
+      {"includeParkingSpaces as text", "POST", "/Location/list",
+       R"({"locationIds":[],"includeParkingSpaces":"true"})", json, 400},
+      {"includeParkingSpaces missing", "POST", "/Location/list", R"({"locationIds":[]})", json,
+       400},
+      {"floor with a fraction", "PATCH", space, with(kSpaceChange, "floor", 2.0).dump(), json, 400},
+      {"floor beyond 64 bits", "PATCH", space,
+       with(kSpaceChange, "floor", 9223372036854775808ull).dump(), json, 400},
+      {"kind code 3", "PATCH", space, with(kSpaceChange, "parkingSpaceType", 3).dump(), json, 400},
+      {"kind as text", "PATCH", space, with(kSpaceChange, "parkingSpaceType", "Electric").dump(),
+       json, 400},
+      {"isOccupied as 1", "PATCH", space, with(kSpaceChange, "isOccupied", 1).dump(), json, 400},
+      {"space name missing", "PATCH", space, without(kSpaceChange, "parkingSpaceName").dump(),
+       json, 400},
+      {"blank space name", "PATCH", space, with(kSpaceChange, "parkingSpaceName", "  ").dump(),
+       json, 400},
+      {"no id in the query", "PATCH", "/ParkingSpace", kSpaceChange.dump(), json, 400},
+      {"broken percent-encoding", "PATCH", "/ParkingSpace?id=%zz", kSpaceChange.dump(), json, 400},
+      {"unknown space", "PATCH", "/ParkingSpace?id=nao-existe", kSpaceChange.dump(), json, 404},
+      {"grace with a fraction", "POST", "/Location",
+       with(kNewLocation, "reservationGraceInMinutes", 15.5).dump(), json, 400},
+      {"rate as text", "POST", "/Location", with(kNewLocation, "hourlyParkingRate", "5").dump(),
+       json, 400},
+      {"negative rate", "POST", "/Location", with(kNewLocation, "reservationFeeRate", -1).dump(),
+       json, 400},
+      {"address missing", "POST", "/Location", without(kNewLocation, "address").dump(), json, 400},
+      {"empty name", "POST", "/Location", with(kNewLocation, "name", "").dump(), json, 400},
+      {"invalid UTF-8", "POST", "/Location", R"({"name":")" "\xff" R"(","address":"a"})", json, 400},
+      {"text after the object", "POST", "/Location", location + "x", json, 400},
+      {"deeply nested arrays", "POST", "/Location", deep, json, 400},
+      {"body over 1 MiB", "POST", "/Location", huge, json, 413},
+      {"DELETE on /Location", "DELETE", "/Location", "", json, 405},
+      {"GET on /Location/list", "GET", "/Location/list", "", json, 405},
+      {"PUT on /ParkingSpace", "PUT", space, kSpaceChange.dump(), json, 405},
+      {"POST on /Login", "POST", "/Login", login, json, 405},
+      {"unknown path", "POST", "/Locations", location, json, 404},
+      {"root path", "GET", "/", "", json, 404},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply reply = send(server->port(), Request{c.method, c.target, c.body, c.contentType, bearer(token)});
+    EXPECT_TRUE(isRefusal(reply, c.status));
+  }
+  EXPECT_EQ(list(token), before);
+}
+
+TEST_F(TuviraApi, DataSurvivesARestartAndDemoDataIsAddedOnce) {
+  std::string token = signIn();
+  Json space = list(token)[2]["parkingSpaces"][0];
+  ASSERT_EQ(call("PATCH", "/ParkingSpace?id=" + space["id"].get<std::string>(),
+                 with(kSpaceChange, "isOccupied", !space["isOccupied"].get<bool>()), token)
+                .status,
+            201);
+  ASSERT_EQ(call("POST", "/Location", kNewLocation, token).status, 200);
+  Json before = list(token);
+  ASSERT_EQ(before.size(), 4u);
+  stopServer(SIGINT);
+
+  // Again with --demo: nothing added twice, and the session still holds.
+  start({"--demo", "--admin-email", kAdmin, "--admin-password", password});
+  EXPECT_EQ(list(token), before);
+  stopServer();
+
+  // Without any option the administrator and the data are still there.
+  start({});
+  EXPECT_EQ(list(signIn()), before);
+  stopServer();
+
+  // A new password replaces the old one and ends the old sessions.
+  const std::string newPassword = "nova-" + randomText(8);
+  start({"--admin-email", kAdmin, "--admin-password", newPassword});
+  EXPECT_TRUE(isRefusal(signInAs(kAdmin, password), 401));
+  EXPECT_TRUE(isRefusal(call("POST", "/Location/list",
+                             Json{{"locationIds", Json::array()}, {"includeParkingSpaces", true}},
+                             token),
+                        401));
+  Reply fresh = signInAs(kAdmin, newPassword);
+  ASSERT_EQ(fresh.status, 200) << fresh.body;
+  EXPECT_EQ(list(fresh.json()["token"]), before);
+}
+
+TEST_F(TuviraApi, NeitherPasswordNorTokenIsStoredOrLogged) {
+  // The password given on the command line is wiped from the process list.
+  std::string cmdline = readFile("/proc/" + std::to_string(server->pid()) + "/cmdline");
+  EXPECT_NE(cmdline.find("--admin-password"), std::string::npos);
+  EXPECT_EQ(cmdline.find(password), std::string::npos);
+
+  std::string token = signIn();
+  const std::string wrongPassword = "errada-" + randomText(8);
+  EXPECT_EQ(signInAs(kAdmin, wrongPassword).status, 401);
+  list(token);
+  stopServer();
+
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt *stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT password_hash FROM users", -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  std::string hash = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_TRUE(hash.starts_with("$argon2id$")) << hash;
+
+  for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+    SCOPED_TRACE(entry.path().string());
+    std::string bytes = readFile(entry.path());
+    for (const std::string &secret : {password, wrongPassword, token})
+      EXPECT_EQ(bytes.find(secret), std::string::npos);
+  }
+}
+
+TEST(TuviraApiCommandLine, RefusesBadOptionsBeforeStarting) {
+  TempDir dir;
+  std::ofstream(dir.path() / "file") << "not a directory";
+  const std::string db = (dir.path() / "db.sqlite3").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--port", "abc", "--database", db}, 2},
+      {{"--port", "70000", "--database", db}, 2},
+      {{"--port"}, 2},
+      {{"--admin-email", "a@b.test", "--database", db}, 2},
+      {{"--admin-password", "x", "--database", db}, 2},
+      {{"--admin-email", "a@b.test", "--admin-password", "", "--database", db}, 2},
+      {{"--unknown", "--database", db}, 2},
+      {{"--demo=yes", "--database", db}, 2},
+      {{"--port", "0", "--database", (dir.path() / "file" / "db.sqlite3").string()}, 1},
+  };
+  for (const auto &c : cases) {
+    std::string joined;
+    for (const auto &a : c.args)
+      joined += a + " ";
+    SCOPED_TRACE(joined);
+    Finished run = runToEnd(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(db));
+
+  Finished help = runToEnd({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("usage: tuvira-api"), std::string::npos);
+}
+
+} // namespace
