@@ -16,6 +16,8 @@ PACKAGES=(
   gnome-keyring dbus dbus-x11 libgtest-dev libbenchmark-dev xvfb xauth
   # fonts, so text renders the same on a bare machine
   fonts-dejavu-core fonts-noto-core
+  # scripts/render-images.sh: SVG sources of the pictures to PNG
+  librsvg2-bin
 )
 
 missing=()

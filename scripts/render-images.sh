@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Renders the program's pictures from their SVG sources to the PNGs that are shipped as
+# resources. The PNGs are committed, so a build needs no SVG renderer; run this after
+# changing a source. Needs rsvg-convert (Debian: librsvg2-bin) and DejaVu Sans.
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+render() {  # source width height output
+  rsvg-convert --width "$2" --height "$3" --keep-aspect-ratio --background-color none \
+    --output "$4" "$1"
+  echo "$4"
+}
+
+render assets/images/logoTuvira1.svg 400 400 assets/images/logoTuvira1.png
+render Assets/Images/text.svg 400 200 Assets/Images/text.png
