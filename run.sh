@@ -115,6 +115,7 @@ else
         XDG_DATA_HOME="$KEYRING_HOME" XDG_RUNTIME_DIR="$KEYRING_RUNTIME" \
         gnome-keyring-daemon --unlock --components=secrets)"
       export GNOME_KEYRING_CONTROL
+      export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$KEYRING_RUNTIME}"
       unset KEYRING_PASSWORD
       exec "$@"' bash build/bin/tuvira-admin
   status=$?
