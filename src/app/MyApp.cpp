@@ -6,6 +6,6 @@
 
 MyApp::MyApp(QWidget* parent) : AppRoot([] { return new Login; }, parent) {
     setWindowTitle(QStringLiteral("Tuvira Admin"));
-    setMinimumSize(960, 680);
+    setMinimumSize(1080, 680);
     resize(1120, 760);
 }

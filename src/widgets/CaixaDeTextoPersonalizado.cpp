@@ -2,6 +2,7 @@
 
 #include "widgets/TextBinding.h"
 
+#include <QEvent>
 #include <QPalette>
 
 CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString& hint, EditableText* value,
@@ -10,11 +11,18 @@ CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString& hint, Editab
     setPlaceholderText(hint);
     setAccessibleName(hint);
     setFixedWidth(350);
-    // 8226 is "•": every hidden character shows as one bullet.
+    // 8226 is "•": every hidden character shows as one bullet. The colours come from the
+    // palette: a style sheet "color" would turn the hint into half-transparent black.
     setStyleSheet(QStringLiteral(
         "QLineEdit { border: 2px solid #8DCBC8; border-radius: 15px; padding: 10px 14px;"
-        " color: black; background: white; font-size: 15px; lineedit-password-character: 8226; }"));
+        " background: white; font-size: 15px; lineedit-password-character: 8226; }"));
+    // Inside a parent that has a style sheet of its own, the box keeps the parent's style
+    // object and never re-reads the password character; polish and re-read it now.
+    ensurePolished();
+    QEvent styleChange(QEvent::StyleChange);
+    changeEvent(&styleChange);
     QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, Qt::black);
     palette.setColor(QPalette::PlaceholderText, Qt::black);
     setPalette(palette);
     TextBinding::bind(this, value);

@@ -1,10 +1,281 @@
 #include "pages/login/Login.h"
 
+#include "app/MessageBar.h"
+#include "app/NavigationStack.h"
+#include "app/Theme.h"
+#include "pages/cadastro/Cadastro.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
+#include "pages/login/LoginState.h"
+#include "widgets/CaixaDeTextoPersonalizado.h"
+#include "widgets/CircularProgress.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
-Login::Login(QWidget* parent) : QWidget(parent) {
+#include <functional>
+
+namespace {
+
+const QString openEyeIcon = QStringLiteral(":/assets/icons/eye.svg");
+const QString closedEyeIcon = QStringLiteral(":/assets/icons/eye-off.svg");
+
+// An icon drawn from one of our SVGs, sharp on ordinary and on high-density screens.
+QIcon svgIcon(const QString& path, int size) {
+    QIcon icon;
+    QSvgRenderer renderer(path);
+    for (int scale = 1; scale <= 2; ++scale) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// A picture from the program's assets, fitted into a fixed area.
+QLabel* picture(const QString& resource, const QSize& area, const QString& name, const QString& description,
+                QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAccessibleName(description);
+    label->setFixedSize(area);
+    label->setAlignment(Qt::AlignCenter);
+    QPixmap pixmap(resource);
+    if (!pixmap.isNull() && pixmap.size() != area) {
+        pixmap = pixmap.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    label->setPixmap(pixmap);
+    return label;
+}
+
+// A line of text that acts as a whole: a click anywhere on it, or Enter or Space while it
+// has the focus, runs `activated`.
+class TappableLine : public QLabel {
+public:
+    TappableLine(std::function<void()> activated, QWidget* parent)
+        : QLabel(parent), m_activated(std::move(activated)) {
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setFocusPolicy(Qt::StrongFocus);  // after the flags, which would clear it
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->setAccepted(event->button() == Qt::LeftButton);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            m_activated();
+            return;
+        }
+        QLabel::mouseReleaseEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            m_activated();
+            return;
+        default:
+            QLabel::keyPressEvent(event);
+        }
+    }
+
+private:
+    std::function<void()> m_activated;
+};
+
+}  // namespace
+
+Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
     setObjectName(QStringLiteral("Login"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Login"), this));
+    const QString accent = Theme::accentCss();
+
+    // Left half: logo and slogan on a pale background.
+    auto* left = new QWidget(this);
+    left->setObjectName(QStringLiteral("loginLeft"));
+    left->setAttribute(Qt::WA_StyledBackground, true);
+    left->setStyleSheet(QStringLiteral("QWidget#loginLeft { background: #F1F8F8; }"));
+    left->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* logo = picture(QStringLiteral(":/assets/images/logoTuvira1.png"), QSize(400, 400),
+                         QStringLiteral("logo"), QStringLiteral("Logotipo Tuvira"), left);
+
+    auto* slogan = new QLabel(left);
+    slogan->setObjectName(QStringLiteral("slogan"));
+    QFont sloganFont = slogan->font();
+    sloganFont.setPixelSize(36);
+    sloganFont.setBold(true);
+    slogan->setFont(sloganFont);
+    slogan->setTextFormat(Qt::RichText);
+    slogan->setAlignment(Qt::AlignCenter);
+    slogan->setWordWrap(true);
+    slogan->setText(QStringLiteral("<span style=\"color:#000000\">Reserve, Conserve, Descubra</span><br>"
+                                   "<span style=\"color:%1\">Sua Vaga, Sua Pegada</span>"
+                                   "<span style=\"color:#000000\">, Sua</span><br>"
+                                   "<span style=\"color:%1\">Tu</span><span style=\"color:#000000\">vira</span>")
+                        .arg(accent));
+    slogan->setAccessibleName(QStringLiteral("Reserve, Conserve, Descubra Sua Vaga, Sua Pegada, Sua Tuvira"));
+
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(8, 24, 8, 24);
+    leftLayout->setSpacing(8);
+    leftLayout->addStretch(1);
+    leftLayout->addWidget(logo, 0, Qt::AlignHCenter);
+    leftLayout->addWidget(slogan);
+    leftLayout->addStretch(1);
+
+    // Right half: the product's name and the form, on white.
+    auto* right = new QWidget(this);
+    right->setObjectName(QStringLiteral("loginRight"));
+    right->setAttribute(Qt::WA_StyledBackground, true);
+    right->setStyleSheet(QStringLiteral("QWidget#loginRight { background: white; }"));
+    right->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* name = picture(QStringLiteral(":/Assets/Images/text.png"), QSize(400, 200), QStringLiteral("nameImage"),
+                         QStringLiteral("Tuvira"), right);
+
+    m_email = new CaixaDeTextoPersonalizado(QStringLiteral("E-mail"), &m_state->emailInput, false, right);
+    m_email->setObjectName(QStringLiteral("emailInput"));
+
+    auto* passwordRow = new QWidget(right);
+    passwordRow->setObjectName(QStringLiteral("passwordRow"));
+    passwordRow->setFixedWidth(350);
+    m_password = new CaixaDeTextoPersonalizado(QStringLiteral("Senha"), &m_state->passwordInput,
+                                               m_state->obscurePassword(), passwordRow);
+    m_password->setObjectName(QStringLiteral("passwordInput"));
+    // In the row the box takes whatever width the eye button leaves.
+    m_password->setMinimumWidth(0);
+    m_password->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_password->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_eye = new QPushButton(passwordRow);
+    m_eye->setObjectName(QStringLiteral("visibilityButton"));
+    m_eye->setFixedSize(40, 40);
+    m_eye->setIconSize(QSize(24, 24));
+    m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setAutoDefault(true);  // Enter on the focused button presses it
+    m_eye->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; border-radius: 20px; background: transparent; }"
+        "QPushButton:hover { background: #EEF6F6; }"
+        "QPushButton:focus { background: #E2F1F0; border: 2px solid %1; }")
+                             .arg(accent));
+    connect(m_eye, &QPushButton::clicked, m_state, &LoginState::toggleObscurePassword);
+
+    auto* rowLayout = new QHBoxLayout(passwordRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(6);
+    rowLayout->addWidget(m_password, 1);
+    rowLayout->addWidget(m_eye);
+
+    m_loginButton = new QPushButton(QStringLiteral("Login"), right);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setAccessibleName(QStringLiteral("Login"));
+    m_loginButton->setFixedSize(350, 45);
+    m_loginButton->setCursor(Qt::PointingHandCursor);
+    m_loginButton->setAutoDefault(true);  // Enter on the focused button presses it
+    m_loginButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 15px;"
+        " font-size: 16px; font-weight: bold; }"
+        "QPushButton:hover { background: #7FC1BE; }"
+        "QPushButton:pressed { background: #72B5B2; }"
+        "QPushButton:focus { border: 2px solid #1F5F5C; }")
+                                     .arg(accent));
+    m_progress = new CircularProgress(Qt::white, 24, m_loginButton);
+    auto* buttonLayout = new QHBoxLayout(m_loginButton);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    buttonLayout->addWidget(m_progress, 0, Qt::AlignCenter);
+    m_progress->hide();
+    connect(m_loginButton, &QPushButton::clicked, m_state, &LoginState::signIn);
+
+    m_signUp = new TappableLine([this] { openSignUp(); }, right);
+    m_signUp->setObjectName(QStringLiteral("signUpLine"));
+    m_signUp->setTextFormat(Qt::RichText);
+    m_signUp->setAlignment(Qt::AlignCenter);
+    m_signUp->setText(QStringLiteral("<b><span style=\"color:#757575\">Nao possui uma conta? </span>"
+                                     "<span style=\"color:%1\">Cadastre-se</span></b>")
+                          .arg(accent));
+    m_signUp->setAccessibleName(QStringLiteral("Nao possui uma conta? Cadastre-se"));
+    m_signUp->setStyleSheet(QStringLiteral(
+        "QLabel { font-size: 14px; padding: 4px 8px; border: 2px solid transparent; border-radius: 8px; }"
+        "QLabel:focus { border-color: %1; }")
+                                .arg(accent));
+
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(24, 24, 24, 24);
+    rightLayout->setSpacing(0);
+    rightLayout->addStretch(1);
+    rightLayout->addWidget(name, 0, Qt::AlignHCenter);
+    rightLayout->addSpacing(12);
+    rightLayout->addWidget(m_email, 0, Qt::AlignHCenter);
+    rightLayout->addSpacing(16);
+    rightLayout->addWidget(passwordRow, 0, Qt::AlignHCenter);
+    rightLayout->addSpacing(24);
+    rightLayout->addWidget(m_loginButton, 0, Qt::AlignHCenter);
+    rightLayout->addSpacing(16);
+    rightLayout->addWidget(m_signUp, 0, Qt::AlignHCenter);
+    rightLayout->addStretch(1);
+
+    // Two halves of equal width.
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(left, 1);
+    layout->addWidget(right, 1);
+
+    setTabOrder(m_email, m_password);
+    setTabOrder(m_password, m_eye);
+    setTabOrder(m_eye, m_loginButton);
+    setTabOrder(m_loginButton, m_signUp);
+
+    connect(m_state, &LoginState::changed, this, &Login::refresh);
+    connect(m_state, &LoginState::signedIn, this, [this] {
+        if (NavigationStack* stack = NavigationStack::of(this)) {
+            stack->push(new GerenciamentoDeReserva);
+        }
+    });
+    connect(m_state, &LoginState::messageRequested, this, [this](const QString& text) {
+        if (MessageBar* bar = MessageBar::of(this)) {
+            bar->show(text);
+        }
+    });
+    refresh();
+}
+
+void Login::refresh() {
+    const bool hidden = m_state->obscurePassword();
+    m_password->setObscured(hidden);
+    // Open eye while the password is hidden; crossed-out eye while it shows.
+    const QString iconSource = hidden ? openEyeIcon : closedEyeIcon;
+    if (m_eye->property("iconSource").toString() != iconSource) {
+        m_eye->setIcon(svgIcon(iconSource, 24));
+        m_eye->setProperty("iconSource", iconSource);
+    }
+    const QString eyeName = hidden ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
+    m_eye->setAccessibleName(eyeName);
+    m_eye->setToolTip(eyeName);
+
+    const bool loading = m_state->isLoading();
+    m_loginButton->setText(loading ? QString() : QStringLiteral("Login"));
+    m_progress->setVisible(loading);
+}
+
+void Login::openSignUp() {
+    if (NavigationStack* stack = NavigationStack::of(this)) {
+        stack->push(new Cadastro);
+    }
 }
