@@ -1,10 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/AdminScaffold.h"
 
-// Placeholder screen until the real one lands.
-class LocalizacaoCadastro : public QWidget {
+class LocalizacaoCadastroState;
+
+// The location registration screen "Cadastro de Localizaçâo": the form card with the six
+// inputs and "Cadastrar", which sends the new location in the background and at once opens
+// a reservation management screen. The outcome of the sending shows in the window's
+// message bar and on the diagnostic output.
+class LocalizacaoCadastro : public AdminScaffold {
     Q_OBJECT
 public:
     explicit LocalizacaoCadastro(QWidget* parent = nullptr);
+
+    LocalizacaoCadastroState* state() const { return m_state; }
+
+private:
+    void cadastrar();
+
+    LocalizacaoCadastroState* m_state;
 };
