@@ -13,7 +13,7 @@ PACKAGES=(
   # the stand-in API
   libcpp-httplib-dev libsqlite3-dev libsodium-dev libssl-dev
   # tests and benchmarks: a real Secret Service on a private session bus, a virtual display
-  gnome-keyring dbus dbus-x11 libgtest-dev libbenchmark-dev xvfb xauth
+  gnome-keyring dbus dbus-x11 libgtest-dev libbenchmark-dev xvfb xauth sqlite3
   # fonts, so text renders the same on a bare machine
   fonts-dejavu-core fonts-noto-core
   # scripts/render-images.sh: SVG sources of the pictures to PNG
