@@ -1,0 +1,220 @@
+// Decoding speed of the locations reply: every choice of a location reloads all locations,
+// so this runs on the administrator's path each time. Builds a reply of 1,000 locations with
+// 100 spaces each (about 11 MB), then times turning its bytes into LocationModel records
+// with the program's decoder (charset check, simdjson DOM, type checks) and, for comparison,
+// with nlohmann/json into the same records with the same checks. Prints median times,
+// throughput and the ratio.
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+#include "repositories/ReservaRepository.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int locationCount = 1000;
+constexpr int spacesPerLocation = 100;
+constexpr int rounds = 15;
+
+QByteArray uuidLike(int a, int b) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-b%03x-%012x", 0x3fa85f64u + unsigned(a), unsigned(b) & 0xffff,
+                  unsigned(a) & 0xfff, unsigned(b) & 0xfff, 0x2c963f66u + unsigned(a * 131 + b));
+    return QByteArray(text);
+}
+
+QByteArray buildReply() {
+    static const char* const kinds[] = {"Electric", "Combustion", "Pcd", "Combustion", "Other"};
+    QByteArray out;
+    out.reserve(12 * 1024 * 1024);
+    out += '[';
+    for (int l = 0; l < locationCount; ++l) {
+        if (l) {
+            out += ',';
+        }
+        out += R"({"id":")" + uuidLike(l, 0) + R"(","name":"Estacionamento )" + QByteArray::number(l) +
+               R"(","address":"Avenida Paulista, )" + QByteArray::number(1000 + l) +
+               R"( - São Paulo","reservationGraceInMinutes":15,"cancellationFeeRate":2.5,)"
+               R"("reservationFeeRate":3,"hourlyParkingRate":12.75,"parkingSpaces":[)";
+        for (int s = 0; s < spacesPerLocation; ++s) {
+            if (s) {
+                out += ',';
+            }
+            out += R"({"id":")" + uuidLike(l, s + 1) + R"(","floor":)" + QByteArray::number(s % 7 - 2) +
+                   R"(,"name":"Vaga )" + QByteArray::number(spacesPerLocation - s) + R"(","isOccupied":)" +
+                   (s % 3 == 0 ? "true" : "false") + R"(,"type":")" + kinds[s % 5] + "\"}";
+        }
+        out += "]}";
+    }
+    out += ']';
+    return out;
+}
+
+// The same records, by nlohmann/json, with the same member order and type checks.
+[[noreturn]] void refuse(const char* key) {
+    throw std::runtime_error(std::string("Tipo inválido em \"") + key + "\"");
+}
+
+const nlohmann::json& member(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        refuse(key);
+    }
+    return *it;
+}
+
+QString string(const nlohmann::json& object, const char* key) {
+    const nlohmann::json& value = member(object, key);
+    if (!value.is_string()) {
+        refuse(key);
+    }
+    const std::string& text = value.get_ref<const std::string&>();
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+qint64 integer(const nlohmann::json& object, const char* key) {
+    const nlohmann::json& value = member(object, key);
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))) {
+        refuse(key);
+    }
+    return value.get<std::int64_t>();
+}
+
+void number(const nlohmann::json& object, const char* key) {
+    if (!member(object, key).is_number()) {
+        refuse(key);
+    }
+}
+
+QList<LocationModel> decodeWithNlohmann(const QByteArray& body) {
+    const nlohmann::json root = nlohmann::json::parse(body.constBegin(), body.constEnd());
+    if (!root.is_array()) {
+        refuse("resposta");
+    }
+    QList<LocationModel> locations;
+    locations.reserve(static_cast<qsizetype>(root.size()));
+    for (const nlohmann::json& location : root) {
+        if (!location.is_object()) {
+            refuse("resposta[]");
+        }
+        QString id = string(location, "id");
+        QString name = string(location, "name");
+        string(location, "address");
+        integer(location, "reservationGraceInMinutes");
+        number(location, "cancellationFeeRate");
+        number(location, "reservationFeeRate");
+        number(location, "hourlyParkingRate");
+        const nlohmann::json& array = member(location, "parkingSpaces");
+        if (!array.is_array()) {
+            refuse("parkingSpaces");
+        }
+        QList<ParkingSpaceModel> spaces;
+        spaces.reserve(static_cast<qsizetype>(array.size()));
+        for (const nlohmann::json& space : array) {
+            if (!space.is_object()) {
+                refuse("parkingSpaces[]");
+            }
+            QString spaceId = string(space, "id");
+            const qint64 floor = integer(space, "floor");
+            QString spaceName = string(space, "name");
+            const nlohmann::json& occupied = member(space, "isOccupied");
+            if (!occupied.is_boolean()) {
+                refuse("isOccupied");
+            }
+            QString type = string(space, "type");
+            spaces.append(ParkingSpaceModel(std::move(spaceId), floor, std::move(spaceName),
+                                            occupied.get<bool>(), std::move(type)));
+        }
+        locations.append(LocationModel(std::move(id), std::move(name), std::move(spaces)));
+    }
+    return locations;
+}
+
+// A digest of the records, to check that both decoders built the same thing.
+std::size_t digest(const QList<LocationModel>& locations) {
+    std::size_t h = 0;
+    for (const LocationModel& location : locations) {
+        h = h * 31 + qHash(location.id()) + qHash(location.name());
+        for (const ParkingSpaceModel& s : location.parkingSpaces()) {
+            h = h * 31 + qHash(s.id()) + qHash(s.name()) + qHash(s.type()) + std::size_t(s.floor()) * 7 +
+                (s.isOccupied() ? 1 : 0);
+        }
+    }
+    return h;
+}
+
+struct Timing {
+    double medianMs = 0;
+    double minMs = 0;
+    std::size_t digest = 0;
+};
+
+using Decoder = std::function<QList<LocationModel>()>;
+
+double timeOnce(const Decoder& decode, std::size_t* check) {
+    const auto start = std::chrono::steady_clock::now();
+    QList<LocationModel> records = decode();
+    const auto end = std::chrono::steady_clock::now();
+    if (check) {
+        *check = digest(records);
+    }
+    return std::chrono::duration<double, std::milli>(end - start).count();  // records dropped after
+}
+
+Timing summary(std::vector<double> ms, std::size_t check) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), check};
+}
+
+}  // namespace
+
+int main() {
+    const QByteArray reply = buildReply();
+    const QByteArray contentType("application/json; charset=utf-8");
+    const double megabytes = double(reply.size()) / 1e6;
+
+    const Decoder simdjsonDom = [&] { return ReservaRepository::decodeLocations(reply, contentType); };
+    const Decoder nlohmannJson = [&] { return decodeWithNlohmann(reply); };
+
+    // A warm-up round each (also checks that both build the same records), then rounds that
+    // alternate between the two, so that both see the same state of the machine.
+    std::size_t ourDigest = 0;
+    std::size_t theirDigest = 0;
+    timeOnce(simdjsonDom, &ourDigest);
+    timeOnce(nlohmannJson, &theirDigest);
+    std::vector<double> ourMs;
+    std::vector<double> theirMs;
+    for (int i = 0; i < rounds; ++i) {
+        ourMs.push_back(timeOnce(simdjsonDom, nullptr));
+        theirMs.push_back(timeOnce(nlohmannJson, nullptr));
+    }
+    const Timing ours = summary(ourMs, ourDigest);
+    const Timing theirs = summary(theirMs, theirDigest);
+
+    std::printf("reply: %d locations x %d spaces, %.2f MB (%lld bytes)\n", locationCount,
+                spacesPerLocation, megabytes, static_cast<long long>(reply.size()));
+    std::printf("median of %d rounds (best in brackets)\n", rounds);
+    std::printf("  simdjson DOM (ReservaRepository::decodeLocations): %8.2f ms [%8.2f]  %7.1f MB/s\n",
+                ours.medianMs, ours.minMs, megabytes / (ours.medianMs / 1000.0));
+    std::printf("  nlohmann/json, same records and checks:            %8.2f ms [%8.2f]  %7.1f MB/s\n",
+                theirs.medianMs, theirs.minMs, megabytes / (theirs.medianMs / 1000.0));
+    std::printf("  ratio: %.1fx\n", theirs.medianMs / ours.medianMs);
+    if (ours.digest != theirs.digest) {
+        std::printf("the two decoders built different records\n");
+        return 1;
+    }
+    return 0;
+}

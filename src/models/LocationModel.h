@@ -1,0 +1,38 @@
+#pragma once
+
+#include "models/ParkingSpaceModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <simdjson.h>
+
+// One parking location with its spaces. Its id and name never change; its list of spaces
+// is the one thing that does: the reservation screen sorts it in place and replaces single
+// entries by edited copies. There is no equality: locations are matched by id.
+class LocationModel {
+public:
+    // Reads, in this order: "id" (string), "name" (string), "address" (string),
+    // "reservationGraceInMinutes" (integer), "cancellationFeeRate", "reservationFeeRate",
+    // "hourlyParkingRate" (any JSON number) and "parkingSpaces" (array of space objects,
+    // each read with ParkingSpaceModel::fromJson). Address, grace time and rates must be
+    // present and well typed but are not kept. The first failing member or space raises the
+    // reader's type failure; no partial location comes out.
+    static LocationModel fromJson(simdjson::dom::object object);
+
+    // The program builds locations from the API's reply; this is for tests and tools.
+    LocationModel(QString id, QString name, QList<ParkingSpaceModel> parkingSpaces);
+
+    const QString& id() const noexcept { return m_id; }
+    const QString& name() const noexcept { return m_name; }
+    // In the order of the reply until the owner sorts them.
+    const QList<ParkingSpaceModel>& parkingSpaces() const noexcept { return m_parkingSpaces; }
+    QList<ParkingSpaceModel>& parkingSpaces() noexcept { return m_parkingSpaces; }
+
+private:
+    QString m_id;
+    QString m_name;
+    QList<ParkingSpaceModel> m_parkingSpaces;
+};
+
+Q_DECLARE_TYPEINFO(LocationModel, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,61 @@
+#include "models/ParkingSpaceKind.h"
+
+namespace {
+
+struct KindRow {
+    QLatin1String type;
+    quint32 argb;
+    const char16_t* label;
+    int saveCode;
+};
+
+// The table of kinds; a text that matches no row is an other kind.
+constexpr KindRow kinds[] = {
+    {QLatin1String("Electric"), ParkingSpaceKind::electricArgb, u"Elétrico", 0},
+    {QLatin1String("Combustion"), ParkingSpaceKind::combustionArgb, u"Combustão", 1},
+    {QLatin1String("Pcd"), ParkingSpaceKind::pcdArgb, u"Outros", 2},
+};
+
+constexpr int otherSaveCode = 2;
+
+const KindRow* rowOf(const QString& type) {
+    for (const KindRow& row : kinds) {
+        if (type == row.type) {  // exact, case-sensitive
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+quint32 ParkingSpaceKind::argb(const QString& type) {
+    const KindRow* row = rowOf(type);
+    return row ? row->argb : otherArgb;
+}
+
+QString ParkingSpaceKind::legendLabel(const QString& type) {
+    const KindRow* row = rowOf(type);
+    return row ? QString::fromUtf16(row->label) : QString();
+}
+
+int ParkingSpaceKind::saveCode(const QString& type) {
+    const KindRow* row = rowOf(type);
+    return row ? row->saveCode : otherSaveCode;
+}
+
+QStringList ParkingSpaceKind::choosableKinds() {
+    QStringList result;
+    for (const KindRow& row : kinds) {
+        result.append(QString(row.type));
+    }
+    return result;
+}
+
+QList<ParkingSpaceKind::LegendEntry> ParkingSpaceKind::legend() {
+    QList<LegendEntry> result;
+    for (const KindRow& row : kinds) {
+        result.append(LegendEntry{row.argb, QString::fromUtf16(row.label)});
+    }
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The kinds of parking space, in one place for the grid, its edit dialog, the legend and the
+// save request. A space's `type` is an open text: "Electric", "Combustion" and "Pcd" have a
+// meaning, every other text (other letter case included) is an other kind. Comparisons are
+// exact and case-sensitive.
+//
+// Colours are ARGB values (0xAARRGGBB); widgets turn them into QColor::fromRgba(argb).
+class ParkingSpaceKind {
+public:
+    static constexpr quint32 electricArgb = 0xFF2196F3;    // blue
+    static constexpr quint32 combustionArgb = 0xFF4CAF50;  // green
+    static constexpr quint32 pcdArgb = 0xFFFFEB3B;         // yellow
+    static constexpr quint32 otherArgb = 0xFF9E9E9E;       // grey
+
+    // Colour of a tile in the grid.
+    static quint32 argb(const QString& type);
+
+    // Label of the kind in the legend: "Elétrico", "Combustão", "Outros"; a null QString
+    // for every other kind, which has no legend entry.
+    static QString legendLabel(const QString& type);
+
+    // Code of "parkingSpaceType" in the save request: 0 "Electric", 1 "Combustion",
+    // 2 for every other text ("Pcd" included).
+    static int saveCode(const QString& type);
+
+    // The three kinds that can be chosen in the edit dialog, in this order:
+    // "Electric", "Combustion", "Pcd".
+    static QStringList choosableKinds();
+
+    struct LegendEntry {
+        quint32 argb;
+        QString label;
+    };
+    // The legend row, always these three entries in this order: blue "Elétrico",
+    // green "Combustão", yellow "Outros".
+    static QList<LegendEntry> legend();
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <simdjson.h>
+
+// One parking space as the API reports it. A record never changes once built; an edit
+// makes a new record with the same id. Records are cheap to move and swap (sorting a
+// location's list moves three shared strings per entry). There is no equality: the same
+// space is found again by comparing id texts.
+class ParkingSpaceModel {
+public:
+    ParkingSpaceModel(QString id, qint64 floor, QString name, bool isOccupied, QString type);
+
+    // Reads "id" (string), "floor" (integer), "name" (string), "isOccupied" (true/false) and
+    // "type" (string), in this order; the first one missing, null or of another JSON type
+    // raises the reader's type failure. Other members are ignored.
+    static ParkingSpaceModel fromJson(simdjson::dom::object object);
+
+    const QString& id() const noexcept { return m_id; }
+    qint64 floor() const noexcept { return m_floor; }
+    const QString& name() const noexcept { return m_name; }
+    bool isOccupied() const noexcept { return m_isOccupied; }
+    // The kind exactly as sent by the API; see ParkingSpaceKind for what it means.
+    const QString& type() const noexcept { return m_type; }
+
+private:
+    QString m_id;
+    qint64 m_floor;
+    QString m_name;
+    bool m_isOccupied;
+    QString m_type;
+};
+
+Q_DECLARE_TYPEINFO(ParkingSpaceModel, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,133 @@
+#include "repositories/ReservaRepository.h"
+
+#include "models/ParkingSpaceKind.h"
+#include "net/ApiUrl.h"
+#include "net/Failure.h"
+#include "net/HttpClient.h"
+#include "net/JsonReader.h"
+#include "net/ReplyBody.h"
+#include "net/RequestBody.h"
+#include "services/StorageService.h"
+
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace {
+
+HttpHeaders requestHeaders(const QString& token) {
+    HttpHeaders headers;
+    headers.append({QByteArrayLiteral("Content-Type"), HttpClient::jsonContentType()});
+    const QByteArray value = QByteArrayLiteral("Bearer ") + token.toUtf8();
+    // A line break in a header value would end the header and start another one.
+    if (value.contains('\r') || value.contains('\n') || value.contains('\0')) {
+        throw Failure(QStringLiteral(
+            "O token armazenado contém caracteres que não podem ir no cabeçalho Authorization"));
+    }
+    headers.append({QByteArrayLiteral("Authorization"), value});
+    return headers;
+}
+
+Exception notAuthenticated() {
+    return Exception(QStringLiteral("Usuário não autenticado"));
+}
+
+}  // namespace
+
+ReservaRepository::ReservaRepository(StorageService& storage, QString url)
+    : storageService(storage), baseUrl(std::move(url)) {}
+
+QList<LocationModel> ReservaRepository::decodeLocations(const QByteArray& body,
+                                                        const QByteArray& contentType) {
+    const QByteArray text = ReplyBody::toUtf8(body, contentType);
+    // Every choice of a location reloads all locations. The reader's buffers are kept from
+    // one load to the next: for a reply of several megabytes, getting them anew costs about
+    // as much as the parse itself. Nothing here waits, so one reader per thread serves all
+    // calls; the elements are used up before this function returns.
+    thread_local JsonReader reader;
+    const simdjson::dom::array array = JsonReader::requireArray(reader.parse(text), "resposta");
+    QList<LocationModel> locations;
+    locations.reserve(static_cast<qsizetype>(array.size()));
+    qsizetype index = 0;
+    for (const simdjson::dom::element location : array) {
+        if (location.type() != simdjson::dom::element_type::OBJECT) {
+            const std::string what = "resposta[" + std::to_string(index) + "]";
+            JsonReader::requireObject(location, what.c_str());
+        }
+        locations.append(LocationModel::fromJson(simdjson::dom::object(location)));
+        ++index;
+    }
+    return locations;
+}
+
+QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
+    // Everything the operation needs is copied first: the client may be dropped meanwhile.
+    StorageService& storage = storageService;
+    const QUrl url = ApiUrl::parse(baseUrl + QStringLiteral("/Location/list"));
+
+    const std::optional<QString> token = co_await storage.getToken();
+    if (!token) {
+        throw notAuthenticated();
+    }
+
+    QList<LocationModel> locations;
+    try {
+        nlohmann::ordered_json body;
+        body["locationIds"] = nlohmann::ordered_json::array();
+        body["includeParkingSpaces"] = true;
+        const HttpHeaders headers = requestHeaders(*token);
+        const QByteArray bytes = RequestBody::write(body);
+        const QByteArray method("POST");
+        const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
+
+        if (response.status == 200) {
+            locations = decodeLocations(response.body, response.contentType);
+        } else {
+            const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
+            JsonReader reader;
+            throw Exception(QStringLiteral("Erro ao obter localizações da API: ") +
+                            JsonReader::refusalMessage(reader.parse(text),
+                                                       QStringLiteral("Erro desconhecido")));
+        }
+    } catch (const std::exception& caught) {
+        throw communicationFailure(caught);
+    }
+    co_return locations;
+}
+
+QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
+    StorageService& storage = storageService;
+    // The id comes from the API: percent-encoded, it cannot add parameters or a fragment.
+    // Plain ids (letters, digits, "-") are left as they are.
+    const QUrl url = ApiUrl::parse(baseUrl + QStringLiteral("/ParkingSpace?id=") +
+                                   ApiUrl::encodeQueryValue(space.id()));
+
+    const std::optional<QString> token = co_await storage.getToken();
+    if (!token) {
+        throw notAuthenticated();
+    }
+
+    try {
+        nlohmann::ordered_json body;
+        body["floor"] = static_cast<std::int64_t>(space.floor());
+        body["parkingSpaceName"] = space.name().toStdString();
+        body["parkingSpaceType"] = ParkingSpaceKind::saveCode(space.type());
+        body["isOccupied"] = space.isOccupied();
+        const HttpHeaders headers = requestHeaders(*token);
+        const QByteArray bytes = RequestBody::write(body);
+        const QByteArray method("PATCH");
+        const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
+
+        if (response.status != 201) {
+            const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
+            JsonReader reader;
+            throw Exception(QStringLiteral("Erro ao salvar alterações: ") +
+                            JsonReader::refusalMessage(reader.parse(text),
+                                                       QStringLiteral("Erro desconhecido")));
+        }
+    } catch (const std::exception& caught) {
+        throw communicationFailure(caught);
+    }
+}

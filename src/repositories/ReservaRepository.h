@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class StorageService;
+
+// The client of the reservation screen: reads all locations with their spaces and writes
+// back one edited space. Both requests carry "Bearer " + the stored token, read anew for
+// each request. With no token stored, an operation fails with "Usuário não autenticado"
+// before anything is sent; every failure of the request itself comes out as
+// "Erro na comunicação com a API: " + the caught failure's text.
+//
+// A client is made for one operation. The operations copy what they need when called, so
+// the client may go away while they run.
+class ReservaRepository {
+public:
+    // `baseUrl`: scheme and host of the API, without a trailing slash.
+    ReservaRepository(StorageService& storageService, QString baseUrl);
+
+    // POST /Location/list {"locationIds":[],"includeParkingSpaces":true}; success is 200
+    // with an array of locations, in the order of the reply.
+    QCoro::Task<QList<LocationModel>> getLocations();
+
+    // PATCH /ParkingSpace?id=<id, percent-encoded> with floor, name, kind code and
+    // occupancy; success is 201.
+    QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space);
+
+    // The locations reply body with status 200 turned into records: decoded by the charset of
+    // `contentType`, parsed, checked to be an array of locations. Raises the decoder's, the
+    // reader's or the type checks' failure.
+    static QList<LocationModel> decodeLocations(const QByteArray& body,
+                                                const QByteArray& contentType);
+
+    StorageService& storage() const { return storageService; }
+    const QString& url() const { return baseUrl; }
+
+private:
+    StorageService& storageService;
+    QString baseUrl;
+};
