@@ -4,7 +4,6 @@
 #include "widgets/TextBinding.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace {
 
@@ -18,13 +17,9 @@ CampoComRotulo::CampoComRotulo(const QString& rotulo, EditableText* value, QWidg
     : QLineEdit(parent), m_rotulo(rotulo) {
     setAccessibleName(rotulo);
     setFrame(false);
-    QFont fonte = font();
-    fonte.setPixelSize(15);
-    setFont(fonte);
-    QPalette paleta = palette();
-    paleta.setColor(QPalette::Base, Qt::transparent);
-    paleta.setColor(QPalette::Text, Qt::black);
-    setPalette(paleta);
+    // The outline and the label are painted here; the line edit itself draws only the text.
+    setStyleSheet(QStringLiteral(
+        "QLineEdit { border: none; background: transparent; color: black; font-size: 15px; }"));
     setTextMargins(margemTexto, topoContorno, margemTexto, 0);
     setFixedHeight(alturaTotal);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

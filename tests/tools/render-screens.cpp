@@ -11,6 +11,8 @@
 #include "app/SetupLocator.h"
 #include "pages/cadastro/Cadastro.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
+#include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
+#include "pages/localizacao/LocalizacaoCadastro.h"
 #include "pages/login/Login.h"
 
 #include <QApplication>
@@ -29,6 +31,8 @@ const std::map<QString, std::function<QWidget*()>>& screens() {
         {QStringLiteral("Login"), [] { return new Login; }},
         {QStringLiteral("Cadastro"), [] { return new Cadastro; }},
         {QStringLiteral("GerenciamentoDeReserva"), [] { return new GerenciamentoDeReserva; }},
+        {QStringLiteral("LocalizacaoCadastro"), [] { return new LocalizacaoCadastro; }},
+        {QStringLiteral("GerenciamentoDePremios"), [] { return new GerenciamentoDePremios; }},
     };
     return all;
 }

@@ -10,6 +10,7 @@
 #include "widgets/CartaoFormulario.h"
 #include "widgets/TextoClicavel.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 Cadastro::Cadastro(QWidget* parent) : QWidget(parent), m_state(new CadastroState(this)) {
@@ -20,8 +21,8 @@ Cadastro::Cadastro(QWidget* parent) : QWidget(parent), m_state(new CadastroState
     auto* cartao = new CartaoFormulario(QStringLiteral("Criar acesso"), this);
     auto* nome = new CaixaDeTextoCadastro(QStringLiteral("Nome"), m_state->nomeInput);
     auto* sobrenome = new CaixaDeTextoCadastro(QStringLiteral("Sobrenome"), m_state->sobrenomeInput);
-    nome->setObjectName(QStringLiteral("nomeInput"));
-    sobrenome->setObjectName(QStringLiteral("sobrenomeInput"));
+    nome->input()->setObjectName(QStringLiteral("nomeInput"));
+    sobrenome->input()->setObjectName(QStringLiteral("sobrenomeInput"));
     cartao->addPar(nome, sobrenome);
 
     struct Campo {
@@ -38,7 +39,7 @@ Cadastro::Cadastro(QWidget* parent) : QWidget(parent), m_state(new CadastroState
     };
     for (const Campo& campo : campos) {
         auto* caixa = new CaixaDeTextoCadastro(campo.hint, campo.value, campo.obscured);
-        caixa->setObjectName(QString::fromLatin1(campo.nome));
+        caixa->input()->setObjectName(QString::fromLatin1(campo.nome));
         cartao->addLinha(caixa);
     }
 

@@ -45,7 +45,9 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
       m_pagina(new QScrollArea),
       m_lista(nullptr),
       m_cartoes(nullptr),
-      m_contagem(nullptr) {
+      m_contagem(nullptr),
+      m_adicionar(nullptr),
+      m_limpar(nullptr) {
     setObjectName(QStringLiteral("HomeGerenciamentoDePremios"));
 
     auto* conteudo = new QWidget;
@@ -84,9 +86,9 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
     url->setObjectName(QStringLiteral("urlImagemInput"));
     coluna->addWidget(url);
 
-    auto* adicionar = botao(QStringLiteral("Adicionar Produto"), "adicionarProduto", conteudo);
-    coluna->addWidget(adicionar);
-    connect(adicionar, &QPushButton::clicked, m_state, &HomeGerenciamentoDePremiosState::adicionarProduto);
+    m_adicionar = botao(QStringLiteral("Adicionar Produto"), "adicionarProduto", conteudo);
+    coluna->addWidget(m_adicionar);
+    connect(m_adicionar, &QPushButton::clicked, m_state, &HomeGerenciamentoDePremiosState::adicionarProduto);
 
     m_lista = new QWidget(conteudo);
     m_lista->setObjectName(QStringLiteral("listaDePremios"));
@@ -101,12 +103,12 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
     m_contagem->setObjectName(QStringLiteral("contagemPremios"));
     m_contagem->setTextFormat(Qt::PlainText);
     rodape->addWidget(m_contagem, 1);
-    auto* limpar = botao(QStringLiteral("Limpar tudo"), "limparTudo", conteudo);
-    limpar->setFixedWidth(200);
-    rodape->addWidget(limpar);
+    m_limpar = botao(QStringLiteral("Limpar tudo"), "limparTudo", conteudo);
+    m_limpar->setFixedWidth(200);
+    rodape->addWidget(m_limpar);
     coluna->addLayout(rodape);
     coluna->addStretch(1);
-    connect(limpar, &QPushButton::clicked, m_state, &HomeGerenciamentoDePremiosState::limparTudo);
+    connect(m_limpar, &QPushButton::clicked, m_state, &HomeGerenciamentoDePremiosState::limparTudo);
 
     m_pagina->setObjectName(QStringLiteral("paginaRolavel"));
     m_pagina->setWidgetResizable(true);
@@ -148,12 +150,19 @@ void HomeGerenciamentoDePremios::mostrarProdutos() {
     m_lista->setVisible(!produtos.isEmpty());
     m_contagem->setText(QStringLiteral("Você possui %1 prêmios adicionados").arg(produtos.size()));
 
-    // Keyboard users keep their place after a deletion.
+    // Tab goes through the cards in list order, between the two buttons; keyboard users keep
+    // their place after a deletion.
+    QWidget* anterior = m_adicionar;
+    for (CartaoDePremio* cartao : novos) {
+        setTabOrder(anterior, cartao->botaoExcluir());
+        anterior = cartao->botaoExcluir();
+    }
+    setTabOrder(anterior, m_limpar);
     if (m_focoAposExcluir >= 0) {
         if (!novos.isEmpty()) {
             novos[qMin<int>(m_focoAposExcluir, static_cast<int>(novos.size()) - 1)]->botaoExcluir()->setFocus();
-        } else if (auto* limpar = findChild<QPushButton*>(QStringLiteral("limparTudo"))) {
-            limpar->setFocus();
+        } else {
+            m_limpar->setFocus();
         }
         m_focoAposExcluir = -1;
     }

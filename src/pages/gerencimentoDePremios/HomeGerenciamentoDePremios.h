@@ -5,6 +5,7 @@
 class CacheDeImagens;
 class HomeGerenciamentoDePremiosState;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -28,5 +29,7 @@ private:
     QWidget* m_lista;
     QVBoxLayout* m_cartoes;
     QLabel* m_contagem;
+    QPushButton* m_adicionar;
+    QPushButton* m_limpar;
     int m_focoAposExcluir = -1;
 };

@@ -10,6 +10,7 @@
 #include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/CartaoFormulario.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -36,8 +37,8 @@ LocalizacaoCadastro::LocalizacaoCadastro(QWidget* parent)
 
     auto* tempoLr = new CaixaDeTextoCadastro(QStringLiteral("Tempo LR"), m_state->tempoLrInput);
     auto* taxaReserva = new CaixaDeTextoCadastro(QStringLiteral("Taxa de reserva"), m_state->taxaReservaInput);
-    tempoLr->setObjectName(QStringLiteral("tempoLrInput"));
-    taxaReserva->setObjectName(QStringLiteral("taxaReservaInput"));
+    tempoLr->input()->setObjectName(QStringLiteral("tempoLrInput"));
+    taxaReserva->input()->setObjectName(QStringLiteral("taxaReservaInput"));
     cartao->addPar(tempoLr, taxaReserva);
 
     struct Campo {
@@ -53,7 +54,7 @@ LocalizacaoCadastro::LocalizacaoCadastro(QWidget* parent)
     };
     for (const Campo& campo : campos) {
         auto* caixa = new CaixaDeTextoCadastro(campo.hint, campo.value);
-        caixa->setObjectName(QString::fromLatin1(campo.nome));
+        caixa->input()->setObjectName(QString::fromLatin1(campo.nome));
         cartao->addLinha(caixa);
     }
 

@@ -7,7 +7,6 @@
 #include "pages/cadastro/CadastroState.h"
 #include "pages/localizacao/LocalizacaoCadastro.h"
 #include "pages/login/Login.h"
-#include "widgets/CaixaDeTextoCadastro.h"
 #include "widgets/TextoClicavel.h"
 
 #include "ScriptedServer.h"
@@ -28,7 +27,7 @@ std::unique_ptr<AppRoot> janela() {
 }
 
 QLineEdit* input(QWidget* tela, const char* nome) {
-    return tela->findChild<CaixaDeTextoCadastro*>(QString::fromLatin1(nome))->input();
+    return tela->findChild<QLineEdit*>(QString::fromLatin1(nome));
 }
 
 }  // namespace

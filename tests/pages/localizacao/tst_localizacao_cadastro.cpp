@@ -9,7 +9,6 @@
 #include "pages/localizacao/LocalizacaoCadastroState.h"
 #include "services/StorageService.h"
 #include "widgets/AppBarPersonalizado.h"
-#include "widgets/CaixaDeTextoCadastro.h"
 
 #include "ScriptedServer.h"
 #include "TestSupport.h"
@@ -123,8 +122,8 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Gerenciamento de Reservas"), QStringLiteral("Gerenciamento de Premios"),
                               QStringLiteral("Sair")}));
         // The name goes in through its box; names keep their blanks, numbers may have them around.
-        auto* nome = janela.tela->findChild<CaixaDeTextoCadastro*>(QStringLiteral("nomeLocalizacaoInput"));
-        QCOMPARE(nome->input()->placeholderText(), QStringLiteral("Nome localização"));
+        auto* nome = janela.tela->findChild<QLineEdit*>(QStringLiteral("nomeLocalizacaoInput"));
+        QCOMPARE(nome->placeholderText(), QStringLiteral("Nome localização"));
         Formulario f;
         f.tempoLr = QStringLiteral(" 15 ");
         f.taxaCancelamento = QStringLiteral("\t2.5");
@@ -133,8 +132,8 @@ private Q_SLOTS:
         f.endereco = QStringLiteral(" Rua das Flores, 10 ");
         janela.preencher(f);
         janela.tela->state()->nomeLocalizacaoInput->clear();
-        QTest::keyClicks(nome->input(), QStringLiteral(" Localiza"));
-        nome->input()->insert(QStringLiteral("ção Centro"));
+        QTest::keyClicks(nome, QStringLiteral(" Localiza"));
+        nome->insert(QStringLiteral("ção Centro"));
 
         DiagnosticsCapture capture;
         janela.cadastrar();
