@@ -6,24 +6,162 @@
 // the first screen of an application root at the window's initial size (1120x760), as the
 // program shows it; with no screen names, every known screen is rendered. The services are
 // registered as the program registers them, and nothing is sent while rendering.
+//
+// The scenes of the reservation screen ("GerenciamentoDeReserva-vagas", "-dialogo",
+// "-andar-invalido", "-menu") run against a scripted API on loopback inside this tool, with
+// a token held in memory: the screen loads two sample locations and shows the first one.
 
 #include "app/AppRoot.h"
+#include "app/Locator.h"
+#include "app/NavigationStack.h"
 #include "app/SetupLocator.h"
 #include "pages/cadastro/Cadastro.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
 #include "pages/localizacao/LocalizacaoCadastro.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "pages/login/Login.h"
+#include "services/SecureStore.h"
+#include "services/StorageService.h"
+#include "widgets/EditarVagaDialog.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/VagasModel.h"
+
+#include "ScriptedServer.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTextStream>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
+
+// A token store in memory, holding a token from the start.
+class MemoryStore : public SecureStore {
+public:
+    QCoro::Task<void> write(QString key, QString value) override {
+        m_values[key] = value;
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const auto found = m_values.find(key);
+        co_return found == m_values.end() ? std::nullopt : std::optional<QString>(found->second);
+    }
+    QCoro::Task<void> remove(QString key) override {
+        m_values.erase(key);
+        co_return;
+    }
+
+private:
+    std::map<QString, QString> m_values{{QString::fromLatin1(StorageService::tokenKey), QStringLiteral("render")}};
+};
+
+// Two sample locations; the first has spaces of every kind, in no particular order.
+const QByteArray sampleLocations = R"([
+ {"id":"loc-1","name":"Estacionamento Central","address":"Rua A, 1","reservationGraceInMinutes":15,
+  "cancellationFeeRate":2,"reservationFeeRate":1,"hourlyParkingRate":8,"parkingSpaces":[
+  {"id":"s10","floor":1,"name":"Vaga 10","isOccupied":false,"type":"Electric"},
+  {"id":"s2","floor":1,"name":"Vaga 2","isOccupied":true,"type":"Combustion"},
+  {"id":"s1","floor":1,"name":"Vaga 1","isOccupied":false,"type":"Pcd"},
+  {"id":"s3","floor":-1,"name":"Vaga 03","isOccupied":true,"type":"Electric"},
+  {"id":"m1","floor":0,"name":"Moto 7","isOccupied":false,"type":"Other"},
+  {"id":"s4","floor":1,"name":"Vaga 4","isOccupied":false,"type":"Combustion"},
+  {"id":"s5","floor":2,"name":"Vaga 5","isOccupied":true,"type":"Pcd"},
+  {"id":"s6","floor":2,"name":"Vaga 6","isOccupied":false,"type":"Electric"},
+  {"id":"b1","floor":0,"name":"B1","isOccupied":false,"type":"Combustion"},
+  {"id":"a2","floor":0,"name":"A2","isOccupied":true,"type":"Combustion"},
+  {"id":"cob","floor":3,"name":"Coberta","isOccupied":false,"type":"Electric"},
+  {"id":"abe","floor":3,"name":"Aberta","isOccupied":true,"type":"Pcd"},
+  {"id":"long","floor":3,"name":"Vaga com um nome comprido 8","isOccupied":false,"type":"Combustion"},
+  {"id":"s9","floor":4,"name":"Vaga 9","isOccupied":false,"type":"Electric"},
+  {"id":"s11","floor":4,"name":"Vaga 11","isOccupied":true,"type":"Combustion"},
+  {"id":"s12","floor":4,"name":"Vaga 12","isOccupied":false,"type":"Pcd"},
+  {"id":"s13","floor":4,"name":"Vaga 13","isOccupied":false,"type":"Combustion"},
+  {"id":"s14","floor":4,"name":"Vaga 14","isOccupied":true,"type":"Electric"},
+  {"id":"s15","floor":4,"name":"Vaga 15","isOccupied":false,"type":"Combustion"},
+  {"id":"s16","floor":4,"name":"Vaga 16","isOccupied":false,"type":"Combustion"},
+  {"id":"s17","floor":4,"name":"Vaga 17","isOccupied":true,"type":"Pcd"},
+  {"id":"s18","floor":4,"name":"Vaga 18","isOccupied":false,"type":"Electric"}]},
+ {"id":"loc-2","name":"Shopping Norte","address":"Av. B, 2","reservationGraceInMinutes":10,
+  "cancellationFeeRate":3,"reservationFeeRate":2,"hourlyParkingRate":6,"parkingSpaces":[]}
+])";
+
+void spinUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// A reservation screen against the scripted API, with the first location chosen and shown.
+struct ReservationScene {
+    std::function<void(GerenciamentoDeReserva*)> prepare;
+};
+
+const std::map<QString, ReservationScene>& reservationScenes() {
+    static const std::map<QString, ReservationScene> all{
+        {QStringLiteral("GerenciamentoDeReserva-vagas"), {[](GerenciamentoDeReserva*) {}}},
+        {QStringLiteral("GerenciamentoDeReserva-dialogo"),
+         {[](GerenciamentoDeReserva* screen) {
+             // "Moto 7" has a kind outside the list: the list shows its placeholder.
+             const QList<ParkingSpaceModel>& vagas = screen->state()->vagas();
+             for (int i = 0; i < vagas.size(); ++i) {
+                 if (vagas.at(i).id() == QStringLiteral("m1")) {
+                     screen->lista()->abrirDialogo(screen->lista()->vagasModel()->indiceDaVaga(i));
+                 }
+             }
+         }}},
+        {QStringLiteral("GerenciamentoDeReserva-andar-invalido"),
+         {[](GerenciamentoDeReserva* screen) {
+             EditarVagaDialog* dialog =
+                 screen->lista()->abrirDialogo(screen->lista()->vagasModel()->indiceDaVaga(0));
+             dialog->andar()->setText(QStringLiteral("2.5"));
+         }}},
+        {QStringLiteral("GerenciamentoDeReserva-menu"), {[](GerenciamentoDeReserva* screen) { screen->menu()->open(); }}},
+    };
+    return all;
+}
+
+// Renders one reservation scene into `file`; false when the screen did not load.
+bool renderReservationScene(const ReservationScene& scene, const QSize& size, const QString& file) {
+    ScriptedServer server;
+    server.setDefault(ScriptedResponse::json(200, sampleLocations));
+    const QByteArray previousUrl = qgetenv("TUVIRA_API_URL");
+    qputenv("TUVIRA_API_URL", server.baseUrl().toUtf8());
+    locator().reset();
+    locator().registerLazySingleton<StorageService>(
+        [] { return std::make_unique<StorageService>(std::make_unique<MemoryStore>()); });
+
+    bool rendered = false;
+    {
+        AppRoot root([] { return new GerenciamentoDeReserva; });
+        root.resize(size);
+        root.show();
+        auto* screen = qobject_cast<GerenciamentoDeReserva*>(root.stack()->top());
+        spinUntil([&] { return !screen->state()->isLoading(); });
+        if (!screen->state()->isLoading()) {
+            screen->state()->selecionarEstabelecimento(0);
+            spinUntil([&] { return !screen->state()->isLoading(); });
+            rendered = !screen->state()->isLoading();
+        }
+        if (rendered) {
+            scene.prepare(screen);
+            QApplication::processEvents();
+            rendered = root.grab().save(file);
+        }
+    }
+    QApplication::processEvents();
+    locator().reset();
+    setupLocator();
+    qputenv("TUVIRA_API_URL", previousUrl);
+    return rendered;
+}
 
 // Screen name -> a new instance of that screen. Add a line per screen.
 const std::map<QString, std::function<QWidget*()>>& screens() {
@@ -62,6 +200,9 @@ int main(int argc, char* argv[]) {
         for (const auto& [name, make] : screens()) {
             err << ' ' << name;
         }
+        for (const auto& [name, scene] : reservationScenes()) {
+            err << ' ' << name;
+        }
         err << '\n';
         return 2;
     }
@@ -74,10 +215,23 @@ int main(int argc, char* argv[]) {
         for (const auto& [name, make] : screens()) {
             args.append(name);
         }
+        for (const auto& [name, scene] : reservationScenes()) {
+            args.append(name);
+        }
     }
 
     int failures = 0;
     for (const QString& name : args) {
+        if (const auto scene = reservationScenes().find(name); scene != reservationScenes().end()) {
+            const QString file = out.filePath(name + QStringLiteral(".png"));
+            if (!renderReservationScene(scene->second, size, file)) {
+                err << "cannot render " << name << '\n';
+                ++failures;
+                continue;
+            }
+            QTextStream(stdout) << file << '\n';
+            continue;
+        }
         const auto found = screens().find(name);
         if (found == screens().end()) {
             err << "unknown screen: " << name << '\n';

@@ -1,10 +1,186 @@
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 
+#include "app/MessageBar.h"
+#include "app/Theme.h"
+#include "models/ParkingSpaceKind.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
+#include "pages/localizacao/LocalizacaoCadastro.h"
+#include "pages/login/Login.h"
+#include "widgets/CircularProgress.h"
+#include "widgets/ListaDeVagas.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
-GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent) : QWidget(parent) {
+namespace {
+
+QList<MenuLateral::Entry> entradasDoMenu() {
+    return {
+        {QStringLiteral("Cadastro de Localizacao"), [] { return new LocalizacaoCadastro; }},
+        {QStringLiteral("Gerenciamento de Premios"), [] { return new GerenciamentoDePremios; }},
+        {QStringLiteral("Sair"), [] { return new Login; }, true},
+    };
+}
+
+constexpr int ladoDaCaixa = 500;
+
+}  // namespace
+
+GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
+    : AdminScaffold(QStringLiteral("Gerenciamento de reservas"), entradasDoMenu(), parent),
+      m_state(new GerenciamentoDeReservaState(this)) {
     setObjectName(QStringLiteral("GerenciamentoDeReserva"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("GerenciamentoDeReserva"), this));
+
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("conteudoReservas"));
+    conteudo->setAttribute(Qt::WA_StyledBackground, true);
+    conteudo->setStyleSheet(QStringLiteral(
+        "QWidget#conteudoReservas { background: white; }"
+        "QFrame#caixaDeReservas { border: 2px solid %1; background: white; }"
+        "QPushButton#salvarAlteracoesButton { background: %1; color: white; border: 2px solid %1;"
+        " border-radius: 8px; padding: 8px 20px; font-size: 14px; font-weight: 600; }"
+        "QPushButton#salvarAlteracoesButton:hover { background: #7FC1BE; }"
+        "QPushButton#salvarAlteracoesButton:pressed { background: #72B5B2; }"
+        "QPushButton#salvarAlteracoesButton:focus { border-color: #1F5F5C; }")
+                                .arg(Theme::accentCss()));
+
+    m_caixa = new QFrame(conteudo);
+    m_caixa->setObjectName(QStringLiteral("caixaDeReservas"));
+    m_caixa->setFixedSize(ladoDaCaixa, ladoDaCaixa);
+
+    m_estabelecimentos = new QComboBox(m_caixa);
+    m_estabelecimentos->setObjectName(QStringLiteral("estabelecimentoCombo"));
+    m_estabelecimentos->setAccessibleName(QStringLiteral("Localização"));
+    m_estabelecimentos->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_estabelecimentos->setMinimumHeight(36);
+    QFont fonte = m_estabelecimentos->font();
+    fonte.setPixelSize(14);
+    m_estabelecimentos->setFont(fonte);
+    // Also the location already shown: choosing it again loads it again.
+    connect(m_estabelecimentos, &QComboBox::activated, m_state,
+            &GerenciamentoDeReservaState::selecionarEstabelecimento);
+
+    m_progresso = new CircularProgress(Theme::accent(), 40, m_caixa);
+
+    m_coluna = new QVBoxLayout(m_caixa);
+    m_coluna->setContentsMargins(10, 10, 10, 2);
+    m_coluna->setSpacing(8);
+    m_coluna->addWidget(m_estabelecimentos);
+    m_coluna->addWidget(m_progresso, 1, Qt::AlignCenter);
+
+    auto* centro = new QVBoxLayout(conteudo);
+    centro->setContentsMargins(16, 16, 16, 16);
+    centro->addWidget(m_caixa, 0, Qt::AlignCenter);
+    setContent(conteudo);
+
+    connect(m_state, &GerenciamentoDeReservaState::changed, this, &GerenciamentoDeReserva::refresh);
+    connect(m_state, &GerenciamentoDeReservaState::vagasReset, this, &GerenciamentoDeReserva::mostrarVagas);
+    connect(m_state, &GerenciamentoDeReservaState::vagaSubstituida, this, [this](int position) {
+        if (m_lista) {
+            m_lista->substituirVaga(position, m_state->vagas().at(position));
+        }
+    });
+    connect(m_state, &GerenciamentoDeReservaState::messageRequested, this, [this](const QString& text) {
+        if (MessageBar* bar = MessageBar::of(this)) {
+            bar->show(text);
+        }
+    });
+    refresh();
+}
+
+void GerenciamentoDeReserva::refresh() {
+    const QList<LocationModel>& locations = m_state->estabelecimentos();
+    if (m_estabelecimentos->count() != locations.size()) {
+        const QSignalBlocker blocker(m_estabelecimentos);
+        m_estabelecimentos->clear();
+        for (const LocationModel& location : locations) {
+            m_estabelecimentos->addItem(location.name());
+        }
+    }
+    if (m_estabelecimentos->currentIndex() != m_state->estabelecimentoSelecionado()) {
+        const QSignalBlocker blocker(m_estabelecimentos);
+        m_estabelecimentos->setCurrentIndex(m_state->estabelecimentoSelecionado());
+    }
+    // With no locations the list has nothing to offer and cannot be opened.
+    m_estabelecimentos->setEnabled(m_estabelecimentos->count() > 0);
+
+    const bool loading = m_state->isLoading();
+    if (!loading && !m_areaDasVagas) {
+        criarAreaDasVagas();
+    }
+    m_progresso->setVisible(loading);
+    if (m_areaDasVagas) {
+        m_areaDasVagas->setVisible(!loading);
+    }
+}
+
+void GerenciamentoDeReserva::mostrarVagas() {
+    if (m_lista) {
+        m_lista->setVagas(m_state->vagas());
+    }
+}
+
+void GerenciamentoDeReserva::criarAreaDasVagas() {
+    m_areaDasVagas = new QWidget(m_caixa);
+    m_areaDasVagas->setObjectName(QStringLiteral("areaDasVagas"));
+    m_lista = new ListaDeVagas(m_state->vagas(),
+                               [this](ParkingSpaceModel vaga) { m_state->editarVaga(std::move(vaga)); },
+                               m_areaDasVagas);
+    m_legenda = buildLegenda();
+    m_legenda->setParent(m_areaDasVagas);
+    m_salvar = new QPushButton(QStringLiteral("Salvar Alterações"), m_areaDasVagas);
+    m_salvar->setObjectName(QStringLiteral("salvarAlteracoesButton"));
+    m_salvar->setAccessibleName(QStringLiteral("Salvar Alterações"));
+    m_salvar->setCursor(Qt::PointingHandCursor);
+    m_salvar->setAutoDefault(true);  // Enter on the focused button presses it
+    connect(m_salvar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::salvarAlteracoes);
+
+    auto* layout = new QVBoxLayout(m_areaDasVagas);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    layout->addWidget(m_lista, 1);
+    layout->addWidget(m_legenda);
+    layout->addWidget(m_salvar, 0, Qt::AlignHCenter);
+    m_coluna->addWidget(m_areaDasVagas, 1);
+
+    setTabOrder(m_estabelecimentos, m_lista);
+    setTabOrder(m_lista, m_salvar);
+}
+
+QWidget* GerenciamentoDeReserva::buildLegenda() {
+    auto* legenda = new QWidget;
+    legenda->setObjectName(QStringLiteral("legenda"));
+    auto* linha = new QHBoxLayout(legenda);
+    linha->setContentsMargins(8, 8, 8, 8);
+    linha->setSpacing(16);
+    linha->addStretch(1);
+    for (const ParkingSpaceKind::LegendEntry& entrada : ParkingSpaceKind::legend()) {
+        linha->addWidget(buildLegendaItem(QColor::fromRgba(entrada.argb), entrada.label));
+    }
+    linha->addStretch(1);
+    return legenda;
+}
+
+QWidget* GerenciamentoDeReserva::buildLegendaItem(const QColor& cor, const QString& rotulo) {
+    auto* item = new QWidget;
+    item->setObjectName(QStringLiteral("legendaItem"));
+    item->setAccessibleName(rotulo);
+    auto* circulo = new QLabel(item);
+    circulo->setObjectName(QStringLiteral("legendaCor"));
+    circulo->setFixedSize(16, 16);
+    circulo->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cor.name()));
+    auto* texto = new QLabel(rotulo, item);
+    texto->setObjectName(QStringLiteral("legendaRotulo"));
+    auto* linha = new QHBoxLayout(item);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(8);
+    linha->addWidget(circulo);
+    linha->addWidget(texto);
+    return item;
 }

@@ -1,10 +1,47 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/AdminScaffold.h"
 
-// Placeholder screen until the real one lands.
-class GerenciamentoDeReserva : public QWidget {
+class CircularProgress;
+class GerenciamentoDeReservaState;
+class ListaDeVagas;
+class QColor;
+class QComboBox;
+class QFrame;
+class QPushButton;
+class QVBoxLayout;
+
+// The reservation management screen "Gerenciamento de reservas": in the middle of the
+// window a 500 by 500 box with the accent border holding the drop-down list of locations
+// and, below it, either the progress indicator (while a load runs) or the grid of the chosen
+// location's spaces, the legend of the kinds and "Salvar Alterações".
+class GerenciamentoDeReserva : public AdminScaffold {
     Q_OBJECT
 public:
     explicit GerenciamentoDeReserva(QWidget* parent = nullptr);
+
+    GerenciamentoDeReservaState* state() const { return m_state; }
+    QComboBox* estabelecimentos() const { return m_estabelecimentos; }
+    CircularProgress* progresso() const { return m_progresso; }
+    // The grid, the legend and the save button exist from the first time they show.
+    ListaDeVagas* lista() const { return m_lista; }
+    QWidget* legenda() const { return m_legenda; }
+    QPushButton* salvarAlteracoes() const { return m_salvar; }
+
+private:
+    void refresh();
+    void mostrarVagas();
+    void criarAreaDasVagas();
+    QWidget* buildLegenda();
+    QWidget* buildLegendaItem(const QColor& cor, const QString& rotulo);
+
+    GerenciamentoDeReservaState* m_state;
+    QFrame* m_caixa;
+    QVBoxLayout* m_coluna;
+    QComboBox* m_estabelecimentos;
+    CircularProgress* m_progresso;
+    QWidget* m_areaDasVagas = nullptr;
+    ListaDeVagas* m_lista = nullptr;
+    QWidget* m_legenda = nullptr;
+    QPushButton* m_salvar = nullptr;
 };

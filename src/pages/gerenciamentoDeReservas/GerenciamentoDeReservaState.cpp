@@ -1,0 +1,294 @@
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+
+#include "app/Diagnostics.h"
+#include "app/Locator.h"
+#include "app/Settings.h"
+#include "net/Failure.h"
+#include "repositories/ReservaRepository.h"
+#include "services/StorageService.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringView>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// What the order of a space depends on, read once from its name: the first run of ASCII
+// digits with its leading zeros removed (so "007" and "7" read the same; "0" leaves an
+// empty run, the smallest number), and whether the name has such a run at all.
+struct SortKey {
+    QStringView name;
+    QStringView number;
+    bool hasNumber = false;
+};
+
+SortKey sortKeyOf(const QString& name) {
+    SortKey key;
+    key.name = name;
+    const QChar* text = name.constData();
+    const qsizetype size = name.size();
+    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype begin = 0;
+    while (begin < size && !isDigit(text[begin])) {
+        ++begin;
+    }
+    if (begin == size) {
+        return key;
+    }
+    qsizetype end = begin;
+    while (end < size && isDigit(text[end])) {
+        ++end;
+    }
+    while (begin < end && text[begin] == u'0') {
+        ++begin;
+    }
+    key.hasNumber = true;
+    key.number = key.name.sliced(begin, end - begin);
+    return key;
+}
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+// Numbers of any length, by value: without leading zeros the longer run is the larger
+// number, and runs of the same length compare digit by digit.
+int compareNumbers(QStringView a, QStringView b) {
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    return sign(a.compare(b, Qt::CaseSensitive));
+}
+
+// The order of the grid, on keys read beforehand:
+// - two names with a number: the smaller number first; equal numbers ("A01", "A1") go by
+//   the whole names;
+// - two names without a number: by the whole names;
+// - a name with a number and one without: the one with a number comes first. This keeps
+//   the order consistent (a strict weak ordering) for any mix of names; the spaces of a
+//   location read as numbered spaces followed by the named ones ("Vaga 2", "Vaga 10",
+//   "Coberta", "Entrada").
+// Whole names compare code unit by code unit (UTF-16); a prefix comes first.
+int compareKeys(const SortKey& a, const SortKey& b) {
+    if (a.hasNumber != b.hasNumber) {
+        return a.hasNumber ? -1 : 1;
+    }
+    if (a.hasNumber) {
+        if (const int byNumber = compareNumbers(a.number, b.number); byNumber != 0) {
+            return byNumber;
+        }
+    }
+    return sign(a.name.compare(b.name, Qt::CaseSensitive));
+}
+
+}  // namespace
+
+GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
+    : QObject(parent), storageService(locator().get<StorageService>()) {
+    loadEstabelecimentos();
+}
+
+QString GerenciamentoDeReservaState::listaAlteradaDuranteEnvio() {
+    return QStringLiteral("A lista de alterações pendentes mudou durante o envio");
+}
+
+int GerenciamentoDeReservaState::compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+    return compareKeys(sortKeyOf(a.name()), sortKeyOf(b.name()));
+}
+
+void GerenciamentoDeReservaState::sortParkingSpaces(QList<ParkingSpaceModel>& vagas) {
+    struct Entry {
+        SortKey key;
+        qsizetype index;
+    };
+    const qsizetype count = vagas.size();
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        entries.push_back(Entry{sortKeyOf(vagas.at(i).name()), i});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return compareKeys(a.key, b.key) < 0; });
+
+    // Put the records in their places by following the cycles of the permutation: every
+    // record moves once, and no second list is needed.
+    std::vector<bool> placed(static_cast<size_t>(count), false);
+    for (qsizetype start = 0; start < count; ++start) {
+        if (placed[static_cast<size_t>(start)]) {
+            continue;
+        }
+        ParkingSpaceModel held = std::move(vagas[start]);
+        qsizetype at = start;
+        for (;;) {
+            placed[static_cast<size_t>(at)] = true;
+            const qsizetype from = entries[static_cast<size_t>(at)].index;
+            if (from == start) {
+                vagas[at] = std::move(held);
+                break;
+            }
+            vagas[at] = std::move(vagas[from]);
+            at = from;
+        }
+    }
+}
+
+void GerenciamentoDeReservaState::selecionarEstabelecimento(int index) {
+    if (index < 0 || index >= m_estabelecimentos.size()) {
+        return;
+    }
+    m_estabelecimentoSelecionado = index;
+    Q_EMIT changed();
+    loadVagas();
+}
+
+void GerenciamentoDeReservaState::editarVaga(ParkingSpaceModel vaga) {
+    onVagaEditada(std::move(vaga));
+}
+
+void GerenciamentoDeReservaState::salvarAlteracoes() {
+    saveChanges();
+}
+
+QCoro::Task<void> GerenciamentoDeReservaState::loadEstabelecimentos() {
+    const QPointer<GerenciamentoDeReservaState> self(this);
+    QList<LocationModel> locations;
+    QString failure;
+    bool failed = false;
+    try {
+        ReservaRepository repository(storageService, Settings::apiBaseUrl());
+        QCoro::Task<QList<LocationModel>> request = repository.getLocations();
+        locations = co_await std::move(request);
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = failureText(error);
+    } catch (...) {
+        failed = true;
+        failure = QStringLiteral("falha desconhecida");
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        reportLoadFailure(failure);
+        co_return;
+    }
+    m_estabelecimentos = std::move(locations);
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
+    const QPointer<GerenciamentoDeReservaState> self(this);
+    setLoading(true);
+    QList<LocationModel> locations;
+    QString failure;
+    bool failed = false;
+    try {
+        ReservaRepository repository(storageService, Settings::apiBaseUrl());
+        QCoro::Task<QList<LocationModel>> request = repository.getLocations();
+        locations = co_await std::move(request);
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = failureText(error);
+    } catch (...) {
+        failed = true;
+        failure = QStringLiteral("falha desconhecida");
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        reportLoadFailure(failure);
+        co_return;
+    }
+    // The location chosen now, which is not necessarily the one chosen when this load began:
+    // of overlapping loads, the last to end decides what the grid shows. A location that the
+    // fresh reply no longer has shows an empty grid.
+    QList<ParkingSpaceModel> spaces;
+    if (m_estabelecimentoSelecionado >= 0) {
+        const QString& id = m_estabelecimentos.at(m_estabelecimentoSelecionado).id();
+        for (LocationModel& location : locations) {
+            if (location.id() == id) {
+                spaces = std::move(location.parkingSpaces());
+                break;
+            }
+        }
+    }
+    sortParkingSpaces(spaces);
+    m_vagas = std::move(spaces);
+    m_isLoading = false;
+    Q_EMIT vagasReset();
+    Q_EMIT changed();
+}
+
+void GerenciamentoDeReservaState::onVagaEditada(ParkingSpaceModel vaga) {
+    for (qsizetype i = 0; i < m_vagas.size(); ++i) {
+        if (m_vagas.at(i).id() == vaga.id()) {
+            m_vagas[i] = vaga;
+            Q_EMIT vagaSubstituida(static_cast<int>(i));
+            break;
+        }
+    }
+    m_vagasEditadas.append(std::move(vaga));
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
+    const QPointer<GerenciamentoDeReservaState> self(this);
+    const qsizetype count = m_vagasEditadas.size();
+    QString failure;
+    bool failed = false;
+    try {
+        for (qsizetype i = 0; i < count; ++i) {
+            // An edit made while the list is being sent stops the save; it and every other
+            // pending edit stay queued for the next one.
+            if (m_vagasEditadas.size() != count) {
+                throw Failure(listaAlteradaDuranteEnvio());
+            }
+            const ParkingSpaceModel vaga = m_vagasEditadas.at(i);
+            ReservaRepository repository(storageService, Settings::apiBaseUrl());
+            QCoro::Task<void> request = repository.salvarAlteracoes(vaga);
+            co_await std::move(request);
+            if (!self) {
+                co_return;
+            }
+        }
+        if (m_vagasEditadas.size() != count) {
+            throw Failure(listaAlteradaDuranteEnvio());
+        }
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = failureText(error);
+    } catch (...) {
+        failed = true;
+        failure = QStringLiteral("falha desconhecida");
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        const QString text = QStringLiteral("Erro ao salvar alterações: ") + failure;
+        Diagnostics::line(text);
+        Q_EMIT messageRequested(text);
+        co_return;
+    }
+    m_vagasEditadas = QList<ParkingSpaceModel>();
+    Q_EMIT changed();
+    Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));
+}
+
+void GerenciamentoDeReservaState::setLoading(bool loading) {
+    m_isLoading = loading;
+    Q_EMIT changed();
+}
+
+void GerenciamentoDeReservaState::reportLoadFailure(const QString& failure) {
+    // The first load may fail before the screen has connected to this state (a store that
+    // answers at once): the message goes out from the event loop.
+    const QString text = QStringLiteral("Erro ao carregar localizações: ") + failure;
+    QMetaObject::invokeMethod(
+        this, [this, text] { Q_EMIT messageRequested(text); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class StorageService;
+
+// The reservation management screen's data and actions. Created with the screen: the token
+// store from the registry, every list empty, nothing chosen, isLoading true; the first load
+// of the locations starts at once.
+//
+// Loads and saves run on their own and may overlap; each one touches the state only if the
+// state still exists when it ends.
+class GerenciamentoDeReservaState : public QObject {
+    Q_OBJECT
+public:
+    explicit GerenciamentoDeReservaState(QObject* parent = nullptr);
+
+    StorageService& storageService;
+
+    // The locations offered by the drop-down list, in the order of the first load's reply.
+    const QList<LocationModel>& estabelecimentos() const { return m_estabelecimentos; }
+    // The chosen location: an index into estabelecimentos(), -1 while none was chosen.
+    int estabelecimentoSelecionado() const { return m_estabelecimentoSelecionado; }
+    // The spaces shown in the grid, sorted.
+    const QList<ParkingSpaceModel>& vagas() const { return m_vagas; }
+    // The pending edits, in the order in which they were made; a space may appear twice.
+    const QList<ParkingSpaceModel>& vagasEditadas() const { return m_vagasEditadas; }
+    bool isLoading() const { return m_isLoading; }
+
+    // The administrator chose location `index` in the drop-down list (also the one already
+    // chosen): remembers it and loads the spaces again. An index outside the list changes
+    // nothing.
+    void selecionarEstabelecimento(int index);
+    // The grid's dialog confirmed an edit.
+    void editarVaga(ParkingSpaceModel vaga);
+    // "Salvar Alterações": sends the pending edits one after the other.
+    void salvarAlteracoes();
+
+    // The order of the grid: negative when a comes first, positive when b does, zero for
+    // equal names. See the definition for the rule.
+    static int compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
+    // Sorts `vagas` in place by compareParkingSpaces, reading each name once.
+    static void sortParkingSpaces(QList<ParkingSpaceModel>& vagas);
+
+    // The text of the failure that stops a save when the pending list changed meanwhile.
+    static QString listaAlteradaDuranteEnvio();
+
+Q_SIGNALS:
+    // isLoading, the locations, the chosen location or the pending list changed.
+    void changed();
+    // vagas() is a new list: the grid shows it from the start.
+    void vagasReset();
+    // Entry `index` of vagas() was replaced by an edited copy: only that cell changes.
+    void vagaSubstituida(int index);
+    // A text for the message bar.
+    void messageRequested(const QString& text);
+
+private:
+    QCoro::Task<void> loadEstabelecimentos();
+    QCoro::Task<void> loadVagas();
+    void onVagaEditada(ParkingSpaceModel vaga);
+    QCoro::Task<void> saveChanges();
+
+    void setLoading(bool loading);
+    void reportLoadFailure(const QString& failure);
+
+    QList<LocationModel> m_estabelecimentos;
+    int m_estabelecimentoSelecionado = -1;
+    QList<ParkingSpaceModel> m_vagas;
+    QList<ParkingSpaceModel> m_vagasEditadas;
+    bool m_isLoading = true;
+};

@@ -1,0 +1,243 @@
+#include "widgets/EditarVagaDialog.h"
+
+#include "app/Theme.h"
+#include "models/ParkingSpaceKind.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <limits>
+
+EditarVagaDialog* EditarVagaDialog::abrir(QWidget* anchor, const ParkingSpaceModel& vaga,
+                                          std::function<void(ParkingSpaceModel)> onSalvar) {
+    auto* dialog = new EditarVagaDialog(vaga, std::move(onSalvar), anchor->window());
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+    dialog->raise();
+    dialog->m_tipoCombo->setFocus(Qt::PopupFocusReason);
+    return dialog;
+}
+
+EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(ParkingSpaceModel)> onSalvar,
+                                   QWidget* window)
+    : QDialog(window),
+      m_vaga(std::move(vaga)),
+      m_onSalvar(std::move(onSalvar)),
+      m_tipo(m_vaga.type()),
+      m_andar(m_vaga.floor()),
+      m_ocupada(m_vaga.isOccupied()),
+      m_cartao(new QFrame(this)),
+      m_tipoCombo(new QComboBox(m_cartao)),
+      m_andarInput(new QLineEdit(m_cartao)),
+      m_dica(new QLabel(QStringLiteral("Informe um número inteiro"), m_cartao)),
+      m_ocupadaBox(new QCheckBox(QStringLiteral("Ocupada"), m_cartao)),
+      m_cancelar(new QPushButton(QStringLiteral("Cancelar"), m_cartao)),
+      m_salvar(new QPushButton(QStringLiteral("Salvar"), m_cartao)) {
+    // A layer over the whole window rather than a window of its own: it dims what lies
+    // beneath and sees the clicks outside the card, which a separate modal window would
+    // never receive.
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("editarVagaDialog"));
+    setWindowTitle(QStringLiteral("Editar Vaga"));
+    setAccessibleName(QStringLiteral("Editar Vaga"));
+    setModal(true);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+
+    m_cartao->setObjectName(QStringLiteral("cartaoEditarVaga"));
+    m_cartao->setFixedWidth(320);
+    m_cartao->setStyleSheet(QStringLiteral(
+        "QFrame#cartaoEditarVaga { background: white; border-radius: 12px; }"
+        "QLabel#tituloEditarVaga { font-size: 22px; color: #212121; }"
+        "QLineEdit { border: 1px solid #9E9E9E; border-radius: 4px; padding: 6px 8px; font-size: 14px; }"
+        "QLineEdit:focus { border: 2px solid %1; padding: 5px 7px; }"
+        "QLineEdit[invalido=\"true\"] { border: 2px solid #D32F2F; padding: 5px 7px; }"
+        "QLabel#dicaDoAndar { color: #D32F2F; font-size: 12px; }"
+        "QPushButton { color: #3F8F8B; background: transparent; border: 2px solid transparent;"
+        " border-radius: 8px; padding: 8px 12px; font-size: 14px; font-weight: 600; }"
+        "QPushButton:hover { background: #EEF7F7; }"
+        "QPushButton:focus { border-color: %1; }"
+        "QPushButton:disabled { color: #BDBDBD; }")
+                                .arg(Theme::accentCss()));
+
+    auto* titulo = new QLabel(QStringLiteral("Editar Vaga"), m_cartao);
+    titulo->setObjectName(QStringLiteral("tituloEditarVaga"));
+
+    m_tipoCombo->setObjectName(QStringLiteral("tipoCombo"));
+    m_tipoCombo->setAccessibleName(QStringLiteral("Tipo da vaga"));
+    m_tipoCombo->addItems(ParkingSpaceKind::choosableKinds());
+    m_tipoCombo->setPlaceholderText(QStringLiteral("Andar"));
+    m_tipoCombo->setCurrentIndex(static_cast<int>(ParkingSpaceKind::choosableKinds().indexOf(m_vaga.type())));
+    connect(m_tipoCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            m_tipo = m_tipoCombo->itemText(index);
+        }
+    });
+
+    m_andarInput->setObjectName(QStringLiteral("andarInput"));
+    m_andarInput->setAccessibleName(QStringLiteral("Andar"));
+    m_andarInput->setText(QString::number(m_vaga.floor()));
+    connect(m_andarInput, &QLineEdit::textChanged, this, &EditarVagaDialog::andarAlterado);
+
+    m_dica->setObjectName(QStringLiteral("dicaDoAndar"));
+    QSizePolicy politica = m_dica->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    m_dica->setSizePolicy(politica);
+    m_dica->hide();
+
+    m_ocupadaBox->setObjectName(QStringLiteral("ocupadaCheck"));
+    m_ocupadaBox->setAccessibleName(QStringLiteral("Ocupada"));
+    m_ocupadaBox->setChecked(m_ocupada);
+    connect(m_ocupadaBox, &QCheckBox::toggled, this, [this](bool checked) { m_ocupada = checked; });
+
+    m_cancelar->setObjectName(QStringLiteral("cancelarButton"));
+    m_cancelar->setAccessibleName(QStringLiteral("Cancelar"));
+    m_cancelar->setCursor(Qt::PointingHandCursor);
+    connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_salvar->setObjectName(QStringLiteral("salvarButton"));
+    m_salvar->setAccessibleName(QStringLiteral("Salvar"));
+    m_salvar->setCursor(Qt::PointingHandCursor);
+    m_salvar->setDefault(true);  // Enter in the floor input confirms
+    connect(m_salvar, &QPushButton::clicked, this, &EditarVagaDialog::confirmar);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->setSpacing(8);
+    botoes->addStretch(1);
+    botoes->addWidget(m_cancelar);
+    botoes->addWidget(m_salvar);
+
+    auto* coluna = new QVBoxLayout(m_cartao);
+    coluna->setContentsMargins(24, 20, 24, 16);
+    coluna->setSpacing(12);
+    coluna->addWidget(titulo);
+    coluna->addWidget(m_tipoCombo);
+    auto* andar = new QVBoxLayout;
+    andar->setSpacing(4);
+    andar->addWidget(m_andarInput);
+    andar->addWidget(m_dica);
+    coluna->addLayout(andar);
+    coluna->addWidget(m_ocupadaBox);
+    coluna->addSpacing(4);
+    coluna->addLayout(botoes);
+
+    auto* camada = new QVBoxLayout(this);
+    camada->addWidget(m_cartao, 0, Qt::AlignCenter);
+
+    setTabOrder(m_tipoCombo, m_andarInput);
+    setTabOrder(m_andarInput, m_ocupadaBox);
+    setTabOrder(m_ocupadaBox, m_cancelar);
+    setTabOrder(m_cancelar, m_salvar);
+}
+
+std::optional<qint64> EditarVagaDialog::lerAndar(const QString& texto) {
+    const QString limpo = texto.trimmed();
+    qsizetype at = 0;
+    bool negativo = false;
+    if (at < limpo.size() && (limpo.at(at) == u'-' || limpo.at(at) == u'+')) {
+        negativo = limpo.at(at) == u'-';
+        ++at;
+    }
+    if (at == limpo.size()) {
+        return std::nullopt;
+    }
+    // Accumulated as a negative number, whose range reaches one further than the positive.
+    qint64 valor = 0;
+    constexpr qint64 minimo = std::numeric_limits<qint64>::min();
+    for (; at < limpo.size(); ++at) {
+        const char16_t c = limpo.at(at).unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        const int digito = c - u'0';
+        if (valor < (minimo + digito) / 10) {
+            return std::nullopt;
+        }
+        valor = valor * 10 - digito;
+    }
+    if (negativo) {
+        return valor;
+    }
+    if (valor == minimo) {
+        return std::nullopt;
+    }
+    return -valor;
+}
+
+void EditarVagaDialog::andarAlterado(const QString& texto) {
+    const std::optional<qint64> andar = lerAndar(texto);
+    m_andarValido = andar.has_value();
+    if (andar) {
+        m_andar = *andar;
+    }
+    m_salvar->setEnabled(m_andarValido);
+    m_dica->setVisible(!m_andarValido);
+    m_andarInput->setAccessibleDescription(m_andarValido ? QString() : m_dica->text());
+    m_andarInput->setProperty("invalido", !m_andarValido);
+    m_andarInput->style()->unpolish(m_andarInput);
+    m_andarInput->style()->polish(m_andarInput);
+    m_andarInput->update();
+}
+
+void EditarVagaDialog::confirmar() {
+    if (!m_andarValido) {
+        return;
+    }
+    ParkingSpaceModel editada(m_vaga.id(), m_andar, m_vaga.name(), m_ocupada, m_tipo);
+    if (m_onSalvar) {
+        m_onSalvar(std::move(editada));
+    }
+    accept();
+}
+
+void EditarVagaDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void EditarVagaDialog::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_cartao->geometry().contains(event->position().toPoint())) {
+        reject();
+    }
+}
+
+bool EditarVagaDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool EditarVagaDialog::focusNextPrevChild(bool next) {
+    QList<QWidget*> ordem;
+    for (QWidget* w : {static_cast<QWidget*>(m_tipoCombo), static_cast<QWidget*>(m_andarInput),
+                       static_cast<QWidget*>(m_ocupadaBox), static_cast<QWidget*>(m_cancelar),
+                       static_cast<QWidget*>(m_salvar)}) {
+        if (w->isEnabled() && w->isVisible()) {
+            ordem.append(w);
+        }
+    }
+    if (ordem.isEmpty()) {
+        return false;
+    }
+    const qsizetype atual = ordem.indexOf(QApplication::focusWidget());
+    qsizetype seguinte = 0;
+    if (atual < 0) {
+        seguinte = next ? 0 : ordem.size() - 1;
+    } else {
+        seguinte = (atual + (next ? 1 : ordem.size() - 1)) % ordem.size();
+    }
+    ordem.at(seguinte)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
