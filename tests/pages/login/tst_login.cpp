@@ -30,6 +30,17 @@ void useApi(const QString& url) {
     setupLocator();
 }
 
+// The sign-in requests only: a pushed reservation screen sends its own requests too.
+QList<RecordedRequest> signIns(const ScriptedServer& server) {
+    QList<RecordedRequest> result;
+    for (const RecordedRequest& request : server.requests()) {
+        if (request.target == "/Login") {
+            result.append(request);
+        }
+    }
+    return result;
+}
+
 QString closedPortUrl() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -79,7 +90,11 @@ class TstLogin : public QObject {
     ScriptedServer server;
 
 private Q_SLOTS:
-    void initTestCase() { MessageBar::durationMs = 30; }
+    void initTestCase() {
+        MessageBar::durationMs = 30;
+        // What the reservation screen pushed after a sign-in loads: no locations.
+        server.setDefault(ScriptedResponse::json(200, "[]"));
+    }
     void init() { useApi(server.baseUrl()); }
     void cleanupTestCase() { locator().reset(); }
 
@@ -106,14 +121,18 @@ private Q_SLOTS:
         QTRY_COMPARE(window.root.stack()->top()->objectName(), QStringLiteral("GerenciamentoDeReserva"));
         QCOMPARE(window.root.stack()->depth(), 2);
         QCOMPARE(window.root.stack()->widget(0), window.login);
-        QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(server.requests().first().body,
+        QCOMPARE(signIns(server).size(), 1);
+        QCOMPARE(signIns(server).first().body,
                  QByteArray(R"({"email":" ana@tuvira.com","password":"segredo 1 "})"));
         // Beneath, the login keeps its texts and its button is back to "Login".
         QCOMPARE(window.email()->text(), QStringLiteral(" ana@tuvira.com"));
         QCOMPARE(window.state()->passwordInput.text(), QStringLiteral("segredo 1 "));
         QVERIFY(window.buttonAtRest());
         QVERIFY(window.messages.isEmpty());
+        // The reservation screen loads the locations at once; let that request land here,
+        // not in the next test's script.
+        QTRY_COMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().last().target, QByteArray("/Location/list"));
     }
 
     void failureShowsTheMessageAndKeepsTheScreen_data() {
@@ -142,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(window.email()->text(), QStringLiteral("ana@tuvira.com"));
         if (reachable) {
             // An empty password is sent as it is.
-            QCOMPARE(server.requests().last().body, QByteArray(R"({"email":"ana@tuvira.com","password":""})"));
+            QCOMPARE(signIns(server).last().body, QByteArray(R"({"email":"ana@tuvira.com","password":""})"));
         }
     }
 
@@ -150,7 +169,7 @@ private Q_SLOTS:
         server.enqueue(ScriptedResponse::json(401, R"({"error":"um"})").held());
         server.enqueue(ScriptedResponse::json(401, R"({"error":"dois"})").held());
         Window window;
-        const qsizetype before = server.requests().size();
+        const qsizetype before = signIns(server).size();
         QTest::mouseClick(window.button(), Qt::LeftButton);
         QTRY_COMPARE(server.heldCount(), 1);
         QVERIFY(window.state()->isLoading());
@@ -161,7 +180,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(window.button(), Qt::LeftButton);
         QTRY_COMPARE(server.heldCount(), 2);
-        QCOMPARE(server.requests().size() - before, 2);
+        QCOMPARE(signIns(server).size() - before, 2);
 
         server.releaseHeld();
         QTRY_COMPARE(window.messages.size(), 2);
@@ -210,7 +229,7 @@ private Q_SLOTS:
         QFETCH(int, how);
         QFETCH(int, key);
         Window window;
-        const qsizetype before = server.requests().size();
+        const qsizetype before = signIns(server).size();
         QTest::keyClicks(window.email(), QStringLiteral("ana@tuvira.com"));
         QLabel* line = window.signUp();
         if (how == 2) {
@@ -223,19 +242,19 @@ private Q_SLOTS:
         QCOMPARE(window.root.stack()->top()->objectName(), QStringLiteral("Cadastro"));
         QCOMPARE(window.email()->text(), QStringLiteral("ana@tuvira.com"));
         QCoreApplication::processEvents();
-        QCOMPARE(server.requests().size(), before);
+        QCOMPARE(signIns(server).size(), before);
     }
 
     void enterInABoxStartsNoSignIn() {
         Window window;
-        const qsizetype before = server.requests().size();
+        const qsizetype before = signIns(server).size();
         QTest::keyClicks(window.email(), QStringLiteral("ana@tuvira.com"));
         QTest::keyClick(window.email(), Qt::Key_Return);
         QTest::keyClicks(window.password(), QStringLiteral("x"));
         QTest::keyClick(window.password(), Qt::Key_Enter);
         QVERIFY(window.buttonAtRest());
         QCoreApplication::processEvents();
-        QCOMPARE(server.requests().size(), before);
+        QCOMPARE(signIns(server).size(), before);
         QCOMPARE(window.root.stack()->depth(), 1);
     }
 
