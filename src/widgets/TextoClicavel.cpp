@@ -14,10 +14,14 @@ TextoClicavel::TextoClicavel(const QList<Trecho>& trechos, QWidget* parent) : QL
     setTextFormat(Qt::RichText);
     setText(html);
     setAccessibleName(plain.trimmed());
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    setFocusPolicy(Qt::StrongFocus);  // after the flags, which reset it
+}
+
+void TextoClicavel::mousePressEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
 }
 
 void TextoClicavel::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 #include "pages/login/LoginState.h"
 #include "widgets/CaixaDeTextoPersonalizado.h"
 #include "widgets/CircularProgress.h"
+#include "widgets/TextoClicavel.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -58,46 +59,6 @@ QLabel* picture(const QString& resource, const QSize& area, const QString& name,
     label->setPixmap(pixmap);
     return label;
 }
-
-// A line of text that acts as a whole: a click anywhere on it, or Enter or Space while it
-// has the focus, runs `activated`.
-class TappableLine : public QLabel {
-public:
-    TappableLine(std::function<void()> activated, QWidget* parent)
-        : QLabel(parent), m_activated(std::move(activated)) {
-        setTextInteractionFlags(Qt::NoTextInteraction);
-        setFocusPolicy(Qt::StrongFocus);  // after the flags, which would clear it
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        event->setAccepted(event->button() == Qt::LeftButton);
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_activated();
-            return;
-        }
-        QLabel::mouseReleaseEvent(event);
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            m_activated();
-            return;
-        default:
-            QLabel::keyPressEvent(event);
-        }
-    }
-
-private:
-    std::function<void()> m_activated;
-};
 
 }  // namespace
 
@@ -202,18 +163,20 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
     m_progress->hide();
     connect(m_loginButton, &QPushButton::clicked, m_state, &LoginState::signIn);
 
-    m_signUp = new TappableLine([this] { openSignUp(); }, right);
+    auto* signUp = new TextoClicavel({{QStringLiteral("Nao possui uma conta? "), QColor(0x75, 0x75, 0x75)},
+                                  {QStringLiteral("Cadastre-se"), Theme::accent()}},
+                                 right);
+    m_signUp = signUp;
     m_signUp->setObjectName(QStringLiteral("signUpLine"));
-    m_signUp->setTextFormat(Qt::RichText);
-    m_signUp->setAlignment(Qt::AlignCenter);
-    m_signUp->setText(QStringLiteral("<b><span style=\"color:#757575\">Nao possui uma conta? </span>"
-                                     "<span style=\"color:%1\">Cadastre-se</span></b>")
-                          .arg(accent));
-    m_signUp->setAccessibleName(QStringLiteral("Nao possui uma conta? Cadastre-se"));
+    QFont signUpFont = m_signUp->font();
+    signUpFont.setBold(true);
+    signUpFont.setPixelSize(14);
+    m_signUp->setFont(signUpFont);
     m_signUp->setStyleSheet(QStringLiteral(
-        "QLabel { font-size: 14px; padding: 4px 8px; border: 2px solid transparent; border-radius: 8px; }"
+        "QLabel { padding: 4px 8px; border: 2px solid transparent; border-radius: 8px; }"
         "QLabel:focus { border-color: %1; }")
                                 .arg(accent));
+    connect(signUp, &TextoClicavel::clicked, this, &Login::openSignUp);
 
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(24, 24, 24, 24);

@@ -83,6 +83,7 @@ private Q_SLOTS:
         auto* tela = root->stack()->top();
         auto* linha = tela->findChild<TextoClicavel*>(QStringLiteral("entrarLink"));
         QCOMPARE(linha->accessibleName(), QStringLiteral("Já Possui uma conta? Entre"));
+        QCOMPARE(linha->focusPolicy(), Qt::StrongFocus);  // reachable with Tab
         if (onde == QLatin1String("inicio")) {
             QTest::mouseClick(linha, Qt::LeftButton, {}, QPoint(4, linha->height() / 2));
         } else if (onde == QLatin1String("fim")) {
