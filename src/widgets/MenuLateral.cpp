@@ -52,6 +52,18 @@ MenuLateral::MenuLateral(QList<Entry> entries, QWidget* parent)
     setAccessibleName(QStringLiteral("Outras Páginas"));
     setFocusPolicy(Qt::StrongFocus);
 
+    parent->installEventFilter(this);
+    hide();
+}
+
+// The panel's header and entries are made on the first opening: the frame of every
+// administrator screen has a menu, the screens stay on the stack for the whole day, and most
+// menus are never opened.
+void MenuLateral::buildPanel() {
+    if (m_panelBuilt) {
+        return;
+    }
+    m_panelBuilt = true;
     m_panel->setObjectName(QStringLiteral("menuPanel"));
     m_panel->setStyleSheet(QStringLiteral(
         "QFrame#menuPanel { background: white; }"
@@ -79,9 +91,6 @@ MenuLateral::MenuLateral(QList<Entry> entries, QWidget* parent)
         m_buttons.append(button);
     }
     layout->addStretch(1);
-
-    parent->installEventFilter(this);
-    hide();
 }
 
 QStringList MenuLateral::labels() const {
@@ -93,6 +102,7 @@ QStringList MenuLateral::labels() const {
 }
 
 void MenuLateral::open() {
+    buildPanel();
     setGeometry(parentWidget()->rect());
     m_panel->setGeometry(0, 0, qMin(panelWidth, width()), height());
     show();

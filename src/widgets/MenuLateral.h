@@ -45,8 +45,10 @@ protected:
 
 private:
     void signOutThenPush(int index);
+    void buildPanel();
 
     QList<Entry> m_entries;
     QFrame* m_panel;
     QList<QPushButton*> m_buttons;
+    bool m_panelBuilt = false;
 };

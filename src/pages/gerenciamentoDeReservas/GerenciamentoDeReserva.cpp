@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -29,6 +30,36 @@ QList<MenuLateral::Entry> entradasDoMenu() {
 }
 
 constexpr int ladoDaCaixa = 500;
+constexpr int larguraDaBorda = 2;
+
+// A plain area in one colour, with a border of `largura` inside its edge when `borda` is
+// valid.
+class Fundo : public QWidget {
+public:
+    Fundo(QColor cor, QColor borda, int largura, QWidget* parent = nullptr)
+        : QWidget(parent), m_cor(cor), m_borda(borda), m_largura(largura) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        if (largura > 0) {
+            setContentsMargins(largura, largura, largura, largura);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (m_largura > 0 && m_borda.isValid()) {
+            painter.fillRect(rect(), m_borda);
+            painter.fillRect(rect().adjusted(m_largura, m_largura, -m_largura, -m_largura), m_cor);
+        } else {
+            painter.fillRect(rect(), m_cor);
+        }
+    }
+
+private:
+    QColor m_cor;
+    QColor m_borda;
+    int m_largura;
+};
 
 }  // namespace
 
@@ -37,31 +68,21 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
       m_state(new GerenciamentoDeReservaState(this)) {
     setObjectName(QStringLiteral("GerenciamentoDeReserva"));
 
-    auto* conteudo = new QWidget;
+    // White page and the box's accent border are painted, not set by style sheet or palette:
+    // the screen stays on the stack all day, and a style sheet gives every widget under it a
+    // style of its own, while a palette of its own makes the style cache the drop-down
+    // list's pictures once per screen.
+    auto* conteudo = new Fundo(QColor(Qt::white), QColor(), 0);
     conteudo->setObjectName(QStringLiteral("conteudoReservas"));
-    conteudo->setAttribute(Qt::WA_StyledBackground, true);
-    conteudo->setStyleSheet(QStringLiteral(
-        "QWidget#conteudoReservas { background: white; }"
-        "QFrame#caixaDeReservas { border: 2px solid %1; background: white; }"
-        "QPushButton#salvarAlteracoesButton { background: %1; color: white; border: 2px solid %1;"
-        " border-radius: 8px; padding: 8px 20px; font-size: 14px; font-weight: 600; }"
-        "QPushButton#salvarAlteracoesButton:hover { background: #7FC1BE; }"
-        "QPushButton#salvarAlteracoesButton:pressed { background: #72B5B2; }"
-        "QPushButton#salvarAlteracoesButton:focus { border-color: #1F5F5C; }")
-                                .arg(Theme::accentCss()));
 
-    m_caixa = new QFrame(conteudo);
+    m_caixa = new Fundo(QColor(Qt::white), Theme::accent(), larguraDaBorda, conteudo);
     m_caixa->setObjectName(QStringLiteral("caixaDeReservas"));
     m_caixa->setFixedSize(ladoDaCaixa, ladoDaCaixa);
 
     m_estabelecimentos = new QComboBox(m_caixa);
     m_estabelecimentos->setObjectName(QStringLiteral("estabelecimentoCombo"));
     m_estabelecimentos->setAccessibleName(QStringLiteral("Localização"));
-    m_estabelecimentos->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_estabelecimentos->setMinimumHeight(36);
-    QFont fonte = m_estabelecimentos->font();
-    fonte.setPixelSize(14);
-    m_estabelecimentos->setFont(fonte);
     // Also the location already shown: choosing it again loads it again.
     connect(m_estabelecimentos, &QComboBox::activated, m_state,
             &GerenciamentoDeReservaState::selecionarEstabelecimento);
@@ -139,6 +160,13 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     m_salvar->setAccessibleName(QStringLiteral("Salvar Alterações"));
     m_salvar->setCursor(Qt::PointingHandCursor);
     m_salvar->setAutoDefault(true);  // Enter on the focused button presses it
+    m_salvar->setStyleSheet(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 8px;"
+        " padding: 8px 20px; font-size: 14px; font-weight: 600; }"
+        "QPushButton:hover { background: #7FC1BE; }"
+        "QPushButton:pressed { background: #72B5B2; }"
+        "QPushButton:focus { border-color: #1F5F5C; }")
+                                .arg(Theme::accentCss()));
     connect(m_salvar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::salvarAlteracoes);
 
     auto* layout = new QVBoxLayout(m_areaDasVagas);

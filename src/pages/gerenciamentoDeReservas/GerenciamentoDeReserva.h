@@ -7,7 +7,6 @@ class GerenciamentoDeReservaState;
 class ListaDeVagas;
 class QColor;
 class QComboBox;
-class QFrame;
 class QPushButton;
 class QVBoxLayout;
 
@@ -36,7 +35,7 @@ private:
     QWidget* buildLegendaItem(const QColor& cor, const QString& rotulo);
 
     GerenciamentoDeReservaState* m_state;
-    QFrame* m_caixa;
+    QWidget* m_caixa;
     QVBoxLayout* m_coluna;
     QComboBox* m_estabelecimentos;
     CircularProgress* m_progresso;

@@ -100,18 +100,43 @@ int GerenciamentoDeReservaState::compareParkingSpaces(const ParkingSpaceModel& a
 }
 
 void GerenciamentoDeReservaState::sortParkingSpaces(QList<ParkingSpaceModel>& vagas) {
+    // One compact entry per space, read from its name once. A number of up to 19 digits is
+    // held as its value, so most comparisons never touch the texts; longer numbers and
+    // equal numbers fall back to the texts, with the same result as compareKeys.
     struct Entry {
-        SortKey key;
-        qsizetype index;
+        quint64 value;     // the number, when it has at most 19 digits
+        quint32 digits;    // digits of the number without leading zeros; noNumber when none
+        quint32 index;     // position in `vagas`
     };
+    constexpr quint32 noNumber = 0xFFFFFFFFu;
+    constexpr quint32 maxValueDigits = 19;
     const qsizetype count = vagas.size();
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        entries.push_back(Entry{sortKeyOf(vagas.at(i).name()), i});
+        const SortKey key = sortKeyOf(vagas.at(i).name());
+        Entry entry{0, noNumber, static_cast<quint32>(i)};
+        if (key.hasNumber) {
+            entry.digits = static_cast<quint32>(std::min<qsizetype>(key.number.size(), noNumber - 1));
+            if (entry.digits <= maxValueDigits) {
+                for (const QChar c : key.number) {
+                    entry.value = entry.value * 10 + (c.unicode() - u'0');
+                }
+            }
+        }
+        entries.push_back(entry);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return compareKeys(a.key, b.key) < 0; });
+    std::sort(entries.begin(), entries.end(), [&vagas](const Entry& a, const Entry& b) {
+        // Names with a number before names without; then fewer digits (a smaller number)
+        // first. noNumber is larger than every digit count, so one comparison does both.
+        if (a.digits != b.digits) {
+            return a.digits < b.digits;
+        }
+        if (a.digits != noNumber && a.digits <= maxValueDigits && a.value != b.value) {
+            return a.value < b.value;
+        }
+        return compareKeys(sortKeyOf(vagas.at(a.index).name()), sortKeyOf(vagas.at(b.index).name())) < 0;
+    });
 
     // Put the records in their places by following the cycles of the permutation: every
     // record moves once, and no second list is needed.
