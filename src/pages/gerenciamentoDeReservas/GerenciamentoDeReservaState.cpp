@@ -200,6 +200,11 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadEstabelecimentos() {
         reportLoadFailure(failure);
         co_return;
     }
+    // The drop-down list needs each location's id and name only; the spaces of this first
+    // reply are never shown (choosing a location loads them afresh), so they are not kept.
+    for (LocationModel& location : locations) {
+        location.parkingSpaces() = QList<ParkingSpaceModel>();
+    }
     m_estabelecimentos = std::move(locations);
     m_isLoading = false;
     Q_EMIT changed();
@@ -207,6 +212,13 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadEstabelecimentos() {
 
 QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     const QPointer<GerenciamentoDeReservaState> self(this);
+    // The grid is out of sight until a load succeeds, and a success replaces the list: the
+    // shown spaces are let go now, so that a large location is not held twice while the
+    // fresh reply is decoded.
+    if (!m_vagas.isEmpty()) {
+        m_vagas = QList<ParkingSpaceModel>();
+        Q_EMIT vagasReset();
+    }
     setLoading(true);
     QList<LocationModel> locations;
     QString failure;

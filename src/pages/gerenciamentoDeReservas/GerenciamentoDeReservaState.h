@@ -24,11 +24,13 @@ public:
 
     StorageService& storageService;
 
-    // The locations offered by the drop-down list, in the order of the first load's reply.
+    // The locations offered by the drop-down list, in the order of the first load's reply;
+    // only their ids and names are kept (their lists of spaces are empty).
     const QList<LocationModel>& estabelecimentos() const { return m_estabelecimentos; }
     // The chosen location: an index into estabelecimentos(), -1 while none was chosen.
     int estabelecimentoSelecionado() const { return m_estabelecimentoSelecionado; }
-    // The spaces shown in the grid, sorted.
+    // The spaces shown in the grid, sorted. Empty while a load of the spaces runs (the grid
+    // is then out of sight).
     const QList<ParkingSpaceModel>& vagas() const { return m_vagas; }
     // The pending edits, in the order in which they were made; a space may appear twice.
     const QList<ParkingSpaceModel>& vagasEditadas() const { return m_vagasEditadas; }

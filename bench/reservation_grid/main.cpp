@@ -1,0 +1,278 @@
+// Speed and memory of the reservation screen's grid, under the offscreen platform.
+//
+// 1. Reply bytes to painted grid: a locations reply with one location of 100,000 spaces
+//    (names "Vaga N" in shuffled order, uuid-like ids, every kind) is decoded as the
+//    reservation client decodes it, the spaces are sorted with the screen's sort, handed to
+//    a ListaDeVagas of the size it has in the screen (model reset) and painted. Before each
+//    run the grid lets its list go, as the screen does when a load starts. Median of the
+//    runs, with each phase, wall-clock and processor time of the GUI thread.
+// 2. Scrolling: the grid scrolls one row per step from the top to the end; each step is
+//    the scroll plus a full paint of the visible cells. Median, percentiles and slowest
+//    step, and the slowest step in processor time (a wall-clock step far beyond it is time
+//    when another process had the processor).
+// 3. Peak memory of the whole process (VmHWM) after 1 and 2.
+// 4. Memory per reservation screen: 200 GerenciamentoDeReserva screens pushed on the stack
+//    of an application root, with no token stored (the first load fails before anything is
+//    sent); resident memory and heap in use before and after, divided by 200.
+//
+// Goals: under 120 ms from bytes to first paint, no scroll step over 8 ms, under 100 MB
+// peak, under 100 KB per screen.
+#include "app/AppRoot.h"
+#include "app/Locator.h"
+#include "app/MessageBar.h"
+#include "app/NavigationStack.h"
+#include "models/LocationModel.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "repositories/ReservaRepository.h"
+#include "services/SecureStore.h"
+#include "services/StorageService.h"
+#include "widgets/ListaDeVagas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTcpServer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int spaceCount = 100000;
+constexpr int screenCount = 200;
+const QSize gridSize(476, 396);  // what the 500 x 500 box leaves for the grid
+
+QByteArray uuidLike(unsigned a) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-b%03x-%012x", 0x3fa85f64u + a, (a * 7u) & 0xffffu,
+                  a & 0xfffu, (a * 13u) & 0xfffu, 0x2c963f66u + a * 131u);
+    return QByteArray(text);
+}
+
+QByteArray buildReply() {
+    static const char* const kinds[] = {"Electric", "Combustion", "Pcd", "Combustion", "Other"};
+    std::vector<int> numbers(spaceCount);
+    for (int i = 0; i < spaceCount; ++i) {
+        numbers[size_t(i)] = i + 1;
+    }
+    // A fixed shuffle, so that every run sorts the same order.
+    unsigned seed = 12345;
+    for (int i = spaceCount - 1; i > 0; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(numbers[size_t(i)], numbers[size_t((seed >> 8) % unsigned(i + 1))]);
+    }
+    QByteArray out;
+    out.reserve(spaceCount * 120 + 1024);
+    out += R"([{"id":"loc-1","name":"Estacionamento Central","address":"Avenida Paulista, 1000",)"
+           R"("reservationGraceInMinutes":15,"cancellationFeeRate":2,"reservationFeeRate":3,)"
+           R"("hourlyParkingRate":12,"parkingSpaces":[)";
+    for (int s = 0; s < spaceCount; ++s) {
+        if (s) {
+            out += ',';
+        }
+        const int n = numbers[size_t(s)];
+        out += R"({"id":")" + uuidLike(unsigned(s)) + R"(","floor":)" + QByteArray::number(n % 7 - 2) +
+               R"(,"name":"Vaga )" + QByteArray::number(n) + R"(","isOccupied":)" + (n % 3 == 0 ? "true" : "false") +
+               R"(,"type":")" + kinds[n % 5] + "\"}";
+    }
+    out += "]}]";
+    return out;
+}
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long statusKb(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
+        }
+    }
+    return -1;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// A store that holds no token: the screens' loads fail before any request.
+class EmptyStore : public SecureStore {
+public:
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+QString closedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    int runs = 7;
+    const QStringList args = QApplication::arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size()) {
+        runs = std::max(1, args.at(at + 1).toInt());
+    }
+
+    const long rssAtStart = statusKb("VmRSS:");
+    const QByteArray reply = buildReply();
+    const QByteArray contentType("application/json; charset=utf-8");
+    std::printf("reply: %d spaces, %.1f MB\n", spaceCount, double(reply.size()) / 1e6);
+
+    ListaDeVagas grid({}, [](ParkingSpaceModel) {});
+    grid.resize(gridSize);
+    grid.show();
+    QApplication::processEvents();
+    grid.viewport()->repaint();
+
+    std::vector<double> total, totalCpu, decode, sort, show, steps;
+    double slowestStep = 0;
+    double slowestCpu = 0;
+    int slowestRow = -1;
+    long rssBeforeDecode = 0;
+    long rssAfterDecode = 0;
+    for (int run = 0; run < runs; ++run) {
+        // As the screen does when a load starts: the grid goes out of sight and lets its list go.
+        grid.setVagas({});
+        grid.verticalScrollBar()->setValue(0);
+        if (run == 0) {
+            rssBeforeDecode = statusKb("VmRSS:");
+        }
+        QElapsedTimer timer;
+        const double cpuAtStart = threadCpuMs();
+        timer.start();
+        QList<LocationModel> locations = ReservaRepository::decodeLocations(reply, contentType);
+        const qint64 decoded = timer.nsecsElapsed();
+        if (run == 0) {
+            rssAfterDecode = statusKb("VmRSS:");
+        }
+        QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
+        GerenciamentoDeReservaState::sortParkingSpaces(spaces);
+        const qint64 sorted = timer.nsecsElapsed();
+        grid.setVagas(std::move(spaces));
+        QApplication::processEvents();  // the view lays its items out
+        grid.viewport()->repaint();
+        const qint64 painted = timer.nsecsElapsed();
+        totalCpu.push_back(threadCpuMs() - cpuAtStart);
+        locations.clear();
+        total.push_back(ms(painted));
+        decode.push_back(ms(decoded));
+        sort.push_back(ms(sorted - decoded));
+        show.push_back(ms(painted - sorted));
+
+        if (run == 0 && (grid.vagas().first().name() != QStringLiteral("Vaga 1") ||
+                         grid.vagas().last().name() != QStringLiteral("Vaga %1").arg(spaceCount))) {
+            std::fprintf(stderr, "unexpected order\n");
+            return 1;
+        }
+
+        // Row by row to the end.
+        QScrollBar* bar = grid.verticalScrollBar();
+        const int step = grid.tamanhoDaCelula();
+        int row = 0;
+        while (bar->value() < bar->maximum()) {
+            const double cpuBefore = threadCpuMs();
+            timer.restart();
+            bar->setValue(bar->value() + step);
+            grid.viewport()->repaint();
+            const double took = ms(timer.nsecsElapsed());
+            slowestCpu = std::max(slowestCpu, threadCpuMs() - cpuBefore);
+            steps.push_back(took);
+            if (took > slowestStep) {
+                slowestStep = took;
+                slowestRow = row;
+            }
+            ++row;
+        }
+        if (run == 0) {
+            std::printf("scroll: %d steps of %d px per run\n", row, step);
+        }
+    }
+    std::printf("bytes -> painted grid: median %.1f ms (decode %.1f, sort %.1f, reset + first paint %.1f), "
+                "first run %.1f ms, %d runs; processor time of the GUI thread: median %.1f ms\n",
+                median(total), median(decode), median(sort), median(show), total.front(), runs, median(totalCpu));
+    std::vector<double> ordered = steps;
+    std::sort(ordered.begin(), ordered.end());
+    const auto percentile = [&ordered](double p) { return ordered[size_t(p * double(ordered.size() - 1))]; };
+    const auto over = std::count_if(ordered.begin(), ordered.end(), [](double t) { return t > 8.0; });
+    std::printf("scroll step (one row + paint): median %.3f ms, p99 %.3f ms, p99.9 %.3f ms, slowest %.3f ms "
+                "(row %d), %d of %d steps over 8 ms\n",
+                median(steps), percentile(0.99), percentile(0.999), slowestStep, slowestRow, int(over),
+                int(ordered.size()));
+    std::printf("scroll step, processor time of the GUI thread: slowest %.3f ms (wall-clock outliers beyond it are "
+                "time the thread was not running)\n",
+                slowestCpu);
+    std::printf("resident memory: %.1f MB at start, %.1f MB with the reply bytes, %.1f MB after the first decode\n",
+                rssAtStart / 1024.0, rssBeforeDecode / 1024.0, rssAfterDecode / 1024.0);
+    std::printf("peak memory (VmHWM) after the grid: %.1f MB\n", double(statusKb("VmHWM:")) / 1024);
+
+    // Memory per screen.
+    grid.setVagas({});
+    grid.hide();
+    qputenv("TUVIRA_API_URL", closedPortUrl().toUtf8());
+    locator().registerLazySingleton<StorageService>(
+        [] { return std::make_unique<StorageService>(std::make_unique<EmptyStore>()); });
+    MessageBar::durationMs = 1;
+    {
+        AppRoot root([] { return new QWidget; });
+        root.resize(1120, 760);
+        root.show();
+        auto settle = [] {
+            for (int i = 0; i < 20; ++i) {
+                QApplication::processEvents();
+            }
+            malloc_trim(0);
+        };
+        for (int i = 0; i < 10; ++i) {  // the first screens load styles, fonts and icons
+            root.stack()->push(new GerenciamentoDeReserva);
+        }
+        settle();
+        const long rssBefore = statusKb("VmRSS:");
+        const size_t heapBefore = heapInUse();
+        for (int i = 0; i < screenCount; ++i) {
+            root.stack()->push(new GerenciamentoDeReserva);
+            QApplication::processEvents();
+        }
+        settle();
+        const long rssAfter = statusKb("VmRSS:");
+        const size_t heapAfter = heapInUse();
+        std::printf("per reservation screen (no location loaded, %d screens): %.1f KB resident, %.1f KB heap\n",
+                    screenCount, double(rssAfter - rssBefore) / screenCount,
+                    double(heapAfter - heapBefore) / 1024 / screenCount);
+    }
+    std::printf("peak memory (VmHWM) of the whole process: %.1f MB\n", double(statusKb("VmHWM:")) / 1024);
+    return 0;
+}
