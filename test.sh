@@ -9,8 +9,8 @@ cd "$(dirname "$0")"
 JOBS="$(nproc)"
 run_tests() {
   local dir="$1"
-  dbus-run-session -- ./scripts/with-test-session.sh \
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS"
+  # Each test starts its own private session bus and keyring (see tests/CMakeLists.txt).
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS"
 }
 
 echo "== normal build"
