@@ -1,0 +1,386 @@
+#include "models/ParkingSpaceKind.h"
+#include "widgets/EditarVagaDialog.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/VagaDelegate.h"
+#include "widgets/VagasModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+ParkingSpaceModel vaga(int n, const QString& type = QStringLiteral("Electric"), bool occupied = false,
+                       qint64 floor = 1) {
+    return ParkingSpaceModel(QStringLiteral("id-%1").arg(n), floor, QStringLiteral("Vaga %1").arg(n), occupied, type);
+}
+
+QList<ParkingSpaceModel> vagas(int count) {
+    QList<ParkingSpaceModel> list;
+    for (int i = 1; i <= count; ++i) {
+        list.append(vaga(i));
+    }
+    return list;
+}
+
+bool sameRecord(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+    return a.id() == b.id() && a.floor() == b.floor() && a.name() == b.name() && a.isOccupied() == b.isOccupied() &&
+           a.type() == b.type();
+}
+
+// A window holding a grid; what the grid's dialogs confirm is collected.
+struct Janela {
+    QWidget window;
+    QList<ParkingSpaceModel> editadas;
+    ListaDeVagas* grid;
+
+    explicit Janela(QList<ParkingSpaceModel> list, QSize size = QSize(480, 600)) {
+        grid = new ListaDeVagas(std::move(list), [this](ParkingSpaceModel v) { editadas.append(v); }, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    EditarVagaDialog* dialog() const { return window.findChild<EditarVagaDialog*>(); }
+};
+
+// A dialog opened straight on `space` over a window of its own.
+struct Dialogo {
+    QWidget window;
+    QList<ParkingSpaceModel> entregues;
+    EditarVagaDialog* dialog;
+
+    explicit Dialogo(const ParkingSpaceModel& space) {
+        window.resize(700, 500);
+        window.show();
+        dialog = EditarVagaDialog::abrir(&window, space, [this](ParkingSpaceModel v) { entregues.append(v); });
+    }
+
+    bool fechado() const { return window.findChild<EditarVagaDialog*>() == nullptr; }
+};
+
+}  // namespace
+
+class TstListaDeVagas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void thirteenSpacesFillFourRowsOfSquareCells() {
+        Janela janela(vagas(13), QSize(480, 300));
+        VagasModel* model = janela.grid->vagasModel();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->columnCount(), 4);
+        QCOMPARE(model->vagaEm(model->index(3, 0))->name(), QStringLiteral("Vaga 13"));
+        QCOMPARE(model->vagaEm(model->index(1, 2))->name(), QStringLiteral("Vaga 7"));
+        QVERIFY(!model->vagaEm(model->index(3, 1)));
+        QCOMPARE(model->flags(model->index(3, 1)), Qt::NoItemFlags);
+
+        const int lado = janela.grid->viewport()->width() / 4;
+        QCOMPARE(janela.grid->tamanhoDaCelula(), lado);
+        const QRect primeira = janela.grid->retanguloDaVaga(0);
+        QCOMPARE(primeira, QRect(0, 0, lado, lado));
+        QCOMPARE(janela.grid->retanguloDaVaga(5), QRect(lado, lado, lado, lado));
+        // Four rows of cells are taller than 300: the grid scrolls.
+        QVERIFY(janela.grid->verticalScrollBar()->maximum() > 0);
+
+        // Wider grid, larger cells; still square.
+        janela.window.resize(640, 300);
+        QTRY_COMPARE(janela.grid->tamanhoDaCelula(), janela.grid->viewport()->width() / 4);
+        const QRect maior = janela.grid->retanguloDaVaga(0);
+        QVERIFY(maior.width() > lado);
+        QCOMPARE(maior.width(), maior.height());
+    }
+
+    void newListResetsAndOneEditRepaintsOneCell() {
+        Janela janela(vagas(6));
+        VagasModel* model = janela.grid->vagasModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        janela.grid->substituirVaga(5, vaga(6, QStringLiteral("Pcd"), true));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex(), model->index(1, 1));
+        QCOMPARE(changes.first().at(1).toModelIndex(), model->index(1, 1));
+        QCOMPARE(janela.grid->vagas().at(5).type(), QStringLiteral("Pcd"));
+
+        janela.grid->setVagas(vagas(2));
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(model->rowCount(), 1);
+    }
+
+    void clickEnterOrSpaceOpensTheDialogOfThatSpace_data() {
+        QTest::addColumn<int>("key");  // 0: a click
+        QTest::newRow("click") << 0;
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void clickEnterOrSpaceOpensTheDialogOfThatSpace() {
+        QFETCH(int, key);
+        Janela janela(vagas(13));
+        if (key == 0) {
+            // Near a corner of the cell of "Vaga 7", away from its tile.
+            const QRect cell = janela.grid->retanguloDaVaga(6);
+            QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, cell.bottomRight() - QPoint(3, 3));
+        } else {
+            janela.grid->setFocus();
+            janela.grid->setCurrentIndex(janela.grid->vagasModel()->indiceDaVaga(0));
+            QTest::keyClick(janela.grid, Qt::Key_Right);
+            QTest::keyClick(janela.grid, Qt::Key_Right);
+            QTest::keyClick(janela.grid, Qt::Key_Down);
+            QTest::keyClick(janela.grid, Qt::Key(key));
+        }
+        EditarVagaDialog* dialog = janela.dialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Editar Vaga"));
+        QCOMPARE(dialog->vaga().id(), QStringLiteral("id-7"));
+        QVERIFY(janela.editadas.isEmpty());
+
+        // A click on an empty cell opens nothing.
+        dialog->reject();
+        QTRY_VERIFY(!janela.dialog());
+        const QRect vazia = janela.grid->visualRect(janela.grid->vagasModel()->index(3, 2));
+        QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, vazia.center());
+        QVERIFY(!janela.dialog());
+    }
+
+    void cellShowsTheKindColourAndTheCarOfItsOccupancy_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("occupied");
+        QTest::addColumn<quint32>("argb");
+        QTest::newRow("Electric, occupied") << QStringLiteral("Electric") << true << 0xFF2196F3u;
+        QTest::newRow("Combustion, free") << QStringLiteral("Combustion") << false << 0xFF4CAF50u;
+        QTest::newRow("Pcd, free") << QStringLiteral("Pcd") << false << 0xFFFFEB3Bu;
+        QTest::newRow("Other, occupied") << QStringLiteral("Other") << true << 0xFF9E9E9Eu;
+        QTest::newRow("electric in lower case") << QStringLiteral("electric") << false << 0xFF9E9E9Eu;
+    }
+
+    void cellShowsTheKindColourAndTheCarOfItsOccupancy() {
+        QFETCH(QString, type);
+        QFETCH(bool, occupied);
+        QFETCH(quint32, argb);
+        VagasModel model;
+        model.setVagas({vaga(1, type, occupied)});
+        VagaDelegate delegate;
+        QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.palette = QPalette(Qt::white);
+        option.palette.setColor(QPalette::Text, Qt::black);
+        {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0, 0));
+        }
+        const QRect tile = delegate.tileRect(image.rect());
+        QCOMPARE(tile.size(), QSize(50, 50));
+        QCOMPARE(tile.center().x(), 59);
+        // Beside the icon, inside the tile: the kind's colour.
+        QCOMPARE(image.pixel(tile.left() + 4, tile.center().y()), argb);
+        // The middle of the car: the filled car (free) is white there, the outlined one
+        // (occupied) lets the tile show through.
+        const QRgb middle = image.pixel(tile.left() + 25, tile.top() + 25);
+        QCOMPARE(middle, occupied ? argb : 0xFFFFFFFFu);
+        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vaga 1, ") + (occupied ? QStringLiteral("Ocupado") : QStringLiteral("Livre")));
+    }
+
+    void kindListStartsOnTheTypeOrOnThePlaceholder_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("index");
+        QTest::newRow("Electric") << QStringLiteral("Electric") << 0;
+        QTest::newRow("Pcd") << QStringLiteral("Pcd") << 2;
+        QTest::newRow("Other") << QStringLiteral("Other") << -1;
+    }
+
+    void kindListStartsOnTheTypeOrOnThePlaceholder() {
+        QFETCH(QString, type);
+        QFETCH(int, index);
+        Dialogo d(vaga(3, type, false, -4));
+        QComboBox* tipo = d.dialog->tipo();
+        QCOMPARE(tipo->count(), 3);
+        QCOMPARE(tipo->itemText(0), QStringLiteral("Electric"));
+        QCOMPARE(tipo->itemText(1), QStringLiteral("Combustion"));
+        QCOMPARE(tipo->itemText(2), QStringLiteral("Pcd"));
+        QCOMPARE(tipo->placeholderText(), QStringLiteral("Andar"));
+        QCOMPARE(tipo->currentIndex(), index);
+        QCOMPARE(d.dialog->andar()->text(), QStringLiteral("-4"));
+        QCOMPARE(d.dialog->ocupada()->text(), QStringLiteral("Ocupada"));
+        QVERIFY(!d.dialog->ocupada()->isChecked());
+
+        // Confirming without choosing keeps the kind, whatever it is.
+        QTest::mouseClick(d.dialog->salvar(), Qt::LeftButton);
+        QCOMPARE(d.entregues.size(), 1);
+        QCOMPARE(d.entregues.first().type(), type);
+        QTRY_VERIFY(d.fechado());
+    }
+
+    void choosingAKindAndTypingAFloor() {
+        Dialogo d(vaga(3, QStringLiteral("Other"), true, 1));
+        d.dialog->tipo()->setCurrentIndex(1);
+        d.dialog->andar()->clear();
+        QTest::keyClicks(d.dialog->andar(), QStringLiteral("-2"));
+        QVERIFY(d.dialog->salvar()->isEnabled());
+        QTest::mouseClick(d.dialog->salvar(), Qt::LeftButton);
+        QCOMPARE(d.entregues.size(), 1);
+        const ParkingSpaceModel& nova = d.entregues.first();
+        QVERIFY(sameRecord(nova, ParkingSpaceModel(QStringLiteral("id-3"), -2, QStringLiteral("Vaga 3"), true,
+                                                   QStringLiteral("Combustion"))));
+        // The record the dialog was opened with is still the old one.
+        QVERIFY(sameRecord(d.dialog->vaga(), vaga(3, QStringLiteral("Other"), true, 1)));
+    }
+
+    void floorThatIsNotAWholeNumberDisablesSalvar_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("decimal") << QStringLiteral("2.5");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("letters") << QStringLiteral("abc");
+        QTest::newRow("sign only") << QStringLiteral("-");
+        QTest::newRow("beyond 64 bits") << QStringLiteral("9223372036854775808");
+    }
+
+    void floorThatIsNotAWholeNumberDisablesSalvar() {
+        QFETCH(QString, texto);
+        Dialogo d(vaga(3));
+        d.dialog->andar()->selectAll();
+        QTest::keyClick(d.dialog->andar(), Qt::Key_Backspace);
+        QTest::keyClicks(d.dialog->andar(), texto);
+        QVERIFY(!d.dialog->andarValido());
+        QVERIFY(!d.dialog->salvar()->isEnabled());
+        QVERIFY(!d.dialog->dicaDoAndar()->isHidden());
+        QCOMPARE(d.dialog->dicaDoAndar()->text(), QStringLiteral("Informe um número inteiro"));
+        QCOMPARE(d.dialog->andar()->property("invalido").toBool(), true);
+        // Enter in the input confirms nothing either.
+        QTest::keyClick(d.dialog->andar(), Qt::Key_Return);
+        QVERIFY(d.entregues.isEmpty());
+        QVERIFY(!d.fechado());
+
+        // A whole number again: the mark goes and Salvar comes back.
+        d.dialog->andar()->setText(QStringLiteral(" 7 "));
+        QVERIFY(d.dialog->salvar()->isEnabled());
+        QVERIFY(d.dialog->dicaDoAndar()->isHidden());
+        QTest::keyClick(d.dialog->andar(), Qt::Key_Return);
+        QCOMPARE(d.entregues.size(), 1);
+        QCOMPARE(d.entregues.first().floor(), 7);
+    }
+
+    void floorReading_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("floor");
+        QTest::newRow("negative") << QStringLiteral("-2") << true << qint64(-2);
+        QTest::newRow("blanks and plus") << QStringLiteral("\t+12 ") << true << qint64(12);
+        QTest::newRow("leading zeros") << QStringLiteral("007") << true << qint64(7);
+        QTest::newRow("smallest") << QStringLiteral("-9223372036854775808") << true
+                                  << std::numeric_limits<qint64>::min();
+        QTest::newRow("largest") << QStringLiteral("9223372036854775807") << true
+                                 << std::numeric_limits<qint64>::max();
+        QTest::newRow("below the smallest") << QStringLiteral("-9223372036854775809") << false << qint64(0);
+        QTest::newRow("blank inside") << QStringLiteral("1 2") << false << qint64(0);
+        QTest::newRow("hexadecimal") << QStringLiteral("0x10") << false << qint64(0);
+        QTest::newRow("arabic-indic digits") << QStringLiteral("\u0663") << false << qint64(0);
+    }
+
+    void floorReading() {
+        QFETCH(QString, texto);
+        QFETCH(bool, valid);
+        QFETCH(qint64, floor);
+        const std::optional<qint64> read = EditarVagaDialog::lerAndar(texto);
+        QCOMPARE(read.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*read, floor);
+        }
+    }
+
+    void ocupadaTogglesTheOccupancy_data() {
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("once") << 1;
+        QTest::newRow("twice") << 2;
+    }
+
+    void ocupadaTogglesTheOccupancy() {
+        QFETCH(int, clicks);
+        Dialogo d(vaga(3, QStringLiteral("Pcd"), true));
+        QVERIFY(d.dialog->ocupada()->isChecked());
+        QCheckBox* box = d.dialog->ocupada();
+        for (int i = 0; i < clicks; ++i) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on the box
+        }
+        QTest::mouseClick(d.dialog->salvar(), Qt::LeftButton);
+        QCOMPARE(d.entregues.size(), 1);
+        QCOMPARE(d.entregues.first().isOccupied(), clicks % 2 == 0);
+    }
+
+    void salvarWithoutChangesHandsOverAnEqualRecord() {
+        const ParkingSpaceModel original(QStringLiteral("a-1"), -3, QStringLiteral("Coberta 2"), true,
+                                         QStringLiteral("Combustion"));
+        Dialogo d(original);
+        QTest::mouseClick(d.dialog->salvar(), Qt::LeftButton);
+        QCOMPARE(d.entregues.size(), 1);
+        QVERIFY(sameRecord(d.entregues.first(), original));
+        QTRY_VERIFY(d.fechado());
+    }
+
+    void cancelarEscapeAndAClickOutsideHandOverNothing_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancelar") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("click outside") << 2;
+    }
+
+    void cancelarEscapeAndAClickOutsideHandOverNothing() {
+        QFETCH(int, how);
+        Janela janela(vagas(4));
+        QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, janela.grid->retanguloDaVaga(1).center());
+        EditarVagaDialog* dialog = janela.dialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->geometry(), janela.window.rect());
+        dialog->ocupada()->setChecked(true);
+        // A click on the card itself, off its controls, keeps the dialog open.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->cartao()->geometry().topLeft() + QPoint(4, 4));
+        QVERIFY(janela.dialog());
+        switch (how) {
+        case 0:
+            QTest::mouseClick(dialog->cancelar(), Qt::LeftButton);
+            break;
+        case 1:
+            QTest::keyClick(dialog->andar(), Qt::Key_Escape);
+            break;
+        default:
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
+        }
+        QTRY_VERIFY(!janela.dialog());
+        QVERIFY(janela.editadas.isEmpty());
+        QVERIFY(!janela.grid->vagas().at(1).isOccupied());
+    }
+
+    void tabGoesRoundTheDialogsControls() {
+        Dialogo d(vaga(1));
+        d.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d.window));
+        d.dialog->tipo()->setFocus();
+        const QList<QWidget*> ordem{d.dialog->andar(), d.dialog->ocupada(), d.dialog->cancelar(),
+                                    d.dialog->salvar(), d.dialog->tipo()};
+        for (QWidget* esperado : ordem) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), esperado);
+        }
+    }
+};
+
+QTEST_MAIN(TstListaDeVagas)
+#include "tst_lista_de_vagas.moc"
