@@ -1,0 +1,505 @@
+#include "app/AppRoot.h"
+#include "app/Locator.h"
+#include "app/MessageBar.h"
+#include "app/NavigationStack.h"
+#include "app/SetupLocator.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
+#include "pages/localizacao/LocalizacaoCadastro.h"
+#include "services/StorageService.h"
+#include "widgets/AppBarPersonalizado.h"
+#include "widgets/CircularProgress.h"
+#include "widgets/EditarVagaDialog.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/VagasModel.h"
+
+#include "ScriptedServer.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+QByteArray space(const char* id, const char* name, const char* type = "Electric", bool occupied = false,
+                 int floor = 1) {
+    return QByteArray(R"({"id":")") + id + R"(","floor":)" + QByteArray::number(floor) + R"(,"name":")" + name +
+           R"(","isOccupied":)" + (occupied ? "true" : "false") + R"(,"type":")" + type + "\"}";
+}
+
+QByteArray location(const char* id, const char* name, const QList<QByteArray>& spaces) {
+    return QByteArray(R"({"id":")") + id + R"(","name":")" + name +
+           R"(","address":"Rua A, 1","reservationGraceInMinutes":15,"cancellationFeeRate":2,)"
+           R"("reservationFeeRate":1,"hourlyParkingRate":8,"parkingSpaces":[)" +
+           spaces.join(',') + "]}";
+}
+
+// Two locations; each reply of the scripted API is this one unless a test queues another.
+QByteArray locations() {
+    return '[' +
+           location("loc-1", "Centro",
+                    {space("s10", "Vaga 10"), space("s2", "Vaga 2", "Combustion", true), space("s1", "Vaga 1", "Pcd")}) +
+           ',' +
+           location("loc-2", "Norte",
+                    {space("n1", "Vaga 10"), space("n2", "Coberta"), space("n3", "B1"), space("n4", "Vaga 2"),
+                     space("n5", "A2"), space("n6", "Aberta"), space("n7", "A01"), space("n8", "A1")}) +
+           ']';
+}
+
+QStringList names(const QList<ParkingSpaceModel>& list) {
+    QStringList result;
+    for (const ParkingSpaceModel& v : list) {
+        result.append(v.name());
+    }
+    return result;
+}
+
+ParkingSpaceModel edited(const QString& id, qint64 floor = 5) {
+    return ParkingSpaceModel(id, floor, QStringLiteral("Editada ") + id, true, QStringLiteral("Pcd"));
+}
+
+StorageService& storage() {
+    return locator().get<StorageService>();
+}
+
+// A window whose first screen is `make()`, with the messages its bar shows.
+struct Janela {
+    std::unique_ptr<AppRoot> root;
+    std::shared_ptr<QStringList> mensagens = std::make_shared<QStringList>();
+
+    explicit Janela(const std::function<QWidget*()>& make = [] { return new GerenciamentoDeReserva; }) {
+        root = std::make_unique<AppRoot>(make);
+        root->resize(1120, 760);
+        root->show();
+        auto lista = mensagens;
+        QObject::connect(root->messageBar(), &MessageBar::shown, root.get(),
+                         [lista](const QString& text) { lista->append(text); });
+    }
+
+    GerenciamentoDeReserva* tela() const { return qobject_cast<GerenciamentoDeReserva*>(root->stack()->widget(0)); }
+    GerenciamentoDeReservaState* state() const { return tela()->state(); }
+
+    void esperarCarga() const { QTRY_VERIFY_WITH_TIMEOUT(!state()->isLoading(), 10000); }
+
+    // The administrator picks item `index` of the drop-down list.
+    void escolher(int index) const {
+        Q_EMIT tela()->estabelecimentos()->activated(index);
+        esperarCarga();
+    }
+};
+
+}  // namespace
+
+class TstGerenciamentoDeReserva : public QObject {
+    Q_OBJECT
+    ScriptedServer server;
+
+    qsizetype requestsBefore = 0;
+
+    QList<RecordedRequest> newRequests() const { return server.requests().mid(requestsBefore); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("TUVIRA_API_URL", server.baseUrl().toUtf8());
+        MessageBar::durationMs = 20;
+        setupLocator();
+    }
+
+    void init() {
+        server.setDefault(ScriptedResponse::json(200, locations()));
+        QVERIFY(!runTask(storage().saveToken(QStringLiteral("tok-res"))).failed);
+    }
+
+    void cleanupTestCase() { locator().reset(); }
+
+    void firstLoadFillsTheDropDownList() {
+        requestsBefore = server.requests().size();
+        Janela janela;
+        GerenciamentoDeReserva* tela = janela.tela();
+        QCOMPARE(tela->appBar()->titulo(), QStringLiteral("Gerenciamento de reservas"));
+        // Created: loading, nothing to choose yet.
+        QVERIFY(janela.state()->isLoading());
+        QVERIFY(tela->progresso()->isVisible());
+        QVERIFY(!tela->estabelecimentos()->isEnabled());
+        QVERIFY(!tela->lista());
+
+        janela.esperarCarga();
+        QComboBox* lista = tela->estabelecimentos();
+        QVERIFY(lista->isEnabled());
+        QCOMPARE(lista->count(), 2);
+        QCOMPARE(lista->itemText(0), QStringLiteral("Centro"));
+        QCOMPARE(lista->itemText(1), QStringLiteral("Norte"));
+        QCOMPARE(lista->currentIndex(), -1);
+        QCOMPARE(lista->currentText(), QString());
+        QCOMPARE(janela.state()->estabelecimentoSelecionado(), -1);
+        QVERIFY(!tela->progresso()->isVisible());
+        QVERIFY(tela->lista()->isVisible());
+        QVERIFY(tela->lista()->vagas().isEmpty());
+        QVERIFY(tela->salvarAlteracoes()->isVisible());
+        QCOMPARE(tela->salvarAlteracoes()->text(), QStringLiteral("Salvar Alterações"));
+        QStringList legenda;
+        for (QLabel* rotulo : tela->legenda()->findChildren<QLabel*>(QStringLiteral("legendaRotulo"))) {
+            legenda.append(rotulo->text());
+        }
+        QCOMPARE(legenda, (QStringList{QStringLiteral("Elétrico"), QStringLiteral("Combustão"), QStringLiteral("Outros")}));
+
+        const QList<RecordedRequest> sent = newRequests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().method, QByteArray("POST"));
+        QCOMPARE(sent.first().target, QByteArray("/Location/list"));
+        QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok-res"));
+        QVERIFY(janela.mensagens->isEmpty());
+    }
+
+    void choosingALocationShowsItsSpacesSorted() {
+        Janela janela;
+        janela.esperarCarga();
+        requestsBefore = server.requests().size();
+        janela.escolher(1);
+        const QStringList sorted{QStringLiteral("A01"), QStringLiteral("A1"), QStringLiteral("B1"),
+                                 QStringLiteral("A2"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10"),
+                                 QStringLiteral("Aberta"), QStringLiteral("Coberta")};
+        QCOMPARE(names(janela.state()->vagas()), sorted);
+        QCOMPARE(names(janela.tela()->lista()->vagas()), sorted);
+        QCOMPARE(janela.tela()->estabelecimentos()->currentText(), QStringLiteral("Norte"));
+        QCOMPARE(newRequests().size(), 1);
+        QCOMPARE(newRequests().first().body, QByteArray(R"({"locationIds":[],"includeParkingSpaces":true})"));
+
+        // The same location again loads it again; the first location shows its own spaces.
+        janela.escolher(1);
+        QCOMPARE(newRequests().size(), 2);
+        janela.escolher(0);
+        QCOMPARE(names(janela.tela()->lista()->vagas()),
+                 (QStringList{QStringLiteral("Vaga 1"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10")}));
+        QVERIFY(janela.mensagens->isEmpty());
+    }
+
+    void anEditShowsAtOnceAndIsQueued() {
+        Janela janela;
+        janela.esperarCarga();
+        janela.escolher(0);
+        ListaDeVagas* grade = janela.tela()->lista();
+        QSignalSpy resets(grade->vagasModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(grade->vagasModel(), &QAbstractItemModel::dataChanged);
+
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->retanguloDaVaga(1).center());
+        auto* dialog = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->vaga().name(), QStringLiteral("Vaga 2"));
+        dialog->tipo()->setCurrentIndex(0);
+        dialog->andar()->setText(QStringLiteral("-1"));
+        QTest::mouseClick(dialog->salvar(), Qt::LeftButton);
+
+        const ParkingSpaceModel& shown = grade->vagas().at(1);
+        QCOMPARE(shown.id(), QStringLiteral("s2"));
+        QCOMPARE(shown.type(), QStringLiteral("Electric"));
+        QCOMPARE(shown.floor(), -1);
+        QVERIFY(shown.isOccupied());
+        QCOMPARE(janela.state()->vagas().at(1).type(), QStringLiteral("Electric"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(janela.state()->vagasEditadas().size(), 1);
+        QCOMPARE(janela.state()->vagasEditadas().first().floor(), -1);
+
+        // Reloading shows the API's values again; the edit stays pending.
+        janela.escolher(0);
+        QCOMPARE(janela.tela()->lista()->vagas().at(1).type(), QStringLiteral("Combustion"));
+        QCOMPARE(janela.state()->vagasEditadas().size(), 1);
+    }
+
+    void saveStopsAtTheFirstRefusalAndKeepsEverythingPending() {
+        Janela janela;
+        janela.esperarCarga();
+        janela.escolher(0);
+        janela.state()->editarVaga(edited(QStringLiteral("s1"), -2));
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        janela.state()->editarVaga(edited(QStringLiteral("s10")));
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, ""));
+        server.enqueue(ScriptedResponse::json(400, R"({"error":"Vaga inexistente"})"));
+        DiagnosticsCapture capture;
+
+        QTest::mouseClick(janela.tela()->salvarAlteracoes(), Qt::LeftButton);
+        const QString expected = QStringLiteral("Erro ao salvar alterações: Exception: Erro na comunicação com a API: "
+                                                "Exception: Erro ao salvar alterações: Vaga inexistente");
+        QTRY_COMPARE(*janela.mensagens, QStringList{expected});
+        QCOMPARE(capture.lines, QStringList{expected});
+        const QList<RecordedRequest> sent = newRequests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).method, QByteArray("PATCH"));
+        QCOMPARE(sent.at(0).target, QByteArray("/ParkingSpace?id=s1"));
+        QCOMPARE(sent.at(0).body,
+                 QByteArray(R"({"floor":-2,"parkingSpaceName":"Editada s1","parkingSpaceType":2,"isOccupied":true})"));
+        QCOMPARE(sent.at(1).target, QByteArray("/ParkingSpace?id=s2"));
+        QCOMPARE(names(janela.state()->vagasEditadas()),
+                 (QStringList{QStringLiteral("Editada s1"), QStringLiteral("Editada s2"), QStringLiteral("Editada s10")}));
+
+        // The next save sends all three again, from the first; success empties the list.
+        janela.mensagens->clear();
+        server.enqueue(ScriptedResponse::json(201, ""));
+        server.enqueue(ScriptedResponse::json(201, ""));
+        server.enqueue(ScriptedResponse::json(201, ""));
+        QTest::keyClick(janela.tela()->salvarAlteracoes(), Qt::Key_Space);
+        QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("Alterações salvas com sucesso!")});
+        QCOMPARE(newRequests().size(), 5);
+        QCOMPARE(newRequests().at(2).target, QByteArray("/ParkingSpace?id=s1"));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+    }
+
+    void anEditDuringASaveStopsIt_data() {
+        QTest::addColumn<int>("pending");
+        QTest::newRow("before the next request") << 2;
+        QTest::newRow("while the last request runs") << 1;
+    }
+
+    void anEditDuringASaveStopsIt() {
+        QFETCH(int, pending);
+        Janela janela;
+        janela.esperarCarga();
+        janela.escolher(0);
+        for (int i = 0; i < pending; ++i) {
+            janela.state()->editarVaga(edited(QStringLiteral("s%1").arg(i + 1)));
+        }
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        DiagnosticsCapture capture;
+        QTest::mouseClick(janela.tela()->salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(server.heldCount(), 1);
+        janela.state()->editarVaga(edited(QStringLiteral("s10")));
+        server.releaseHeld();
+
+        const QString expected =
+            QStringLiteral("Erro ao salvar alterações: ") + GerenciamentoDeReservaState::listaAlteradaDuranteEnvio();
+        QTRY_COMPARE(*janela.mensagens, QStringList{expected});
+        QCOMPARE(capture.lines, QStringList{expected});
+        QCOMPARE(newRequests().size(), 1);
+        QCOMPARE(janela.state()->vagasEditadas().size(), pending + 1);
+    }
+
+    void savingNothingSendsNothing() {
+        Janela janela;
+        janela.esperarCarga();
+        requestsBefore = server.requests().size();
+        QTest::mouseClick(janela.tela()->salvarAlteracoes(), Qt::LeftButton);
+        QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("Alterações salvas com sucesso!")});
+        QVERIFY(newRequests().isEmpty());
+    }
+
+    void failedLoadShowsTheMessageAndKeepsTheIndicator_data() {
+        QTest::addColumn<bool>("first");
+        QTest::newRow("first load") << true;
+        QTest::newRow("load of the spaces") << false;
+    }
+
+    void failedLoadShowsTheMessageAndKeepsTheIndicator() {
+        QFETCH(bool, first);
+        const ScriptedResponse refusal = ScriptedResponse::json(500, R"({"error":"Banco fora do ar"})");
+        if (first) {
+            server.enqueue(refusal);
+        }
+        Janela janela;
+        if (!first) {
+            janela.esperarCarga();
+            janela.escolher(0);
+            server.enqueue(refusal);
+            Q_EMIT janela.tela()->estabelecimentos()->activated(1);
+        }
+        QTRY_COMPARE(*janela.mensagens,
+                     QStringList{QStringLiteral("Erro ao carregar localizações: Exception: Erro na comunicação com a "
+                                                "API: Exception: Erro ao obter localizações da API: Banco fora do ar")});
+        GerenciamentoDeReserva* tela = janela.tela();
+        QVERIFY(janela.state()->isLoading());
+        QVERIFY(tela->progresso()->isVisible());
+        QVERIFY(!tela->lista() || !tela->lista()->isVisible());
+        QCOMPARE(tela->estabelecimentos()->count(), first ? 0 : 2);
+        QCOMPARE(tela->estabelecimentos()->isEnabled(), !first);
+        if (!first) {
+            // Choosing again retries.
+            janela.escolher(1);
+            QCOMPARE(janela.state()->vagas().size(), 8);
+        }
+    }
+
+    void menusOfTheAdministratorScreens_data() {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("targets");
+        QTest::newRow("reservas") << 0 << QStringLiteral("Gerenciamento de reservas")
+                                  << QStringList{QStringLiteral("Cadastro de Localizacao"),
+                                                 QStringLiteral("Gerenciamento de Premios"), QStringLiteral("Sair")}
+                                  << QStringList{QStringLiteral("LocalizacaoCadastro"),
+                                                 QStringLiteral("GerenciamentoDePremios"), QStringLiteral("Login")};
+        QTest::newRow("localização") << 1 << QStringLiteral("Cadastro de Localizaçâo")
+                                     << QStringList{QStringLiteral("Gerenciamento de Reservas"),
+                                                    QStringLiteral("Gerenciamento de Premios"), QStringLiteral("Sair")}
+                                     << QStringList{QStringLiteral("GerenciamentoDeReserva"),
+                                                    QStringLiteral("GerenciamentoDePremios"), QStringLiteral("Login")};
+        QTest::newRow("prêmios") << 2 << QStringLiteral("Gerencimaneto de premios")
+                                 << QStringList{QStringLiteral("Gerenciamento de reservas"),
+                                                QStringLiteral("Cadastro de Localização"), QStringLiteral("Sair")}
+                                 << QStringList{QStringLiteral("GerenciamentoDeReserva"),
+                                                QStringLiteral("LocalizacaoCadastro"), QStringLiteral("Login")};
+    }
+
+    void menusOfTheAdministratorScreens() {
+        QFETCH(int, screen);
+        QFETCH(QString, title);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, targets);
+        const std::function<QWidget*()> makers[] = {
+            [] { return new GerenciamentoDeReserva; },
+            [] { return new LocalizacaoCadastro; },
+            [] { return new GerenciamentoDePremios; },
+        };
+        for (int entry = 0; entry < labels.size(); ++entry) {
+            QVERIFY(!runTask(storage().saveToken(QStringLiteral("tok-menu"))).failed);
+            Janela janela(makers[screen]);
+            QWidget* first = janela.root->stack()->top();
+            if (auto* premios = qobject_cast<GerenciamentoDePremios*>(first)) {
+                first = premios->root()->stack()->top();  // the prize screen inside its own root
+            }
+            auto* scaffold = qobject_cast<AdminScaffold*>(first);
+            QVERIFY(scaffold);
+            QCOMPARE(scaffold->appBar()->titulo(), title);
+            QTest::mouseClick(scaffold->appBar()->menuButton(), Qt::LeftButton);
+            QVERIFY(scaffold->menu()->isOpen());
+            QCOMPARE(scaffold->menu()->labels(), labels);
+            auto* button = scaffold->menu()->findChild<QPushButton*>(QStringLiteral("menuEntry%1").arg(entry));
+            QVERIFY(button);
+            QCOMPARE(button->text(), labels.at(entry));
+
+            NavigationStack* stack = NavigationStack::of(scaffold);
+            const int depth = stack->depth();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_COMPARE(stack->depth(), depth + 1);
+            QCOMPARE(QString::fromLatin1(stack->top()->metaObject()->className()), targets.at(entry));
+            QCOMPARE(stack->widget(depth - 1), scaffold);
+            if (targets.at(entry) == QStringLiteral("Login")) {
+                QVERIFY(!runTask(storage().getToken()).value->has_value());
+            } else {
+                QVERIFY(runTask(storage().getToken()).value->has_value());
+            }
+        }
+    }
+
+    void compareParkingSpaces_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        auto row = [](const char* tag, const QString& a, const QString& b, int expected) {
+            QTest::newRow(tag) << a << b << expected;
+        };
+        row("1 before 2", QStringLiteral("Vaga 1"), QStringLiteral("Vaga 2"), -1);
+        row("2 before 10", QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10"), -1);
+        row("10 after 1", QStringLiteral("Vaga 10"), QStringLiteral("Vaga 1"), 1);
+        row("number before letters", QStringLiteral("B1"), QStringLiteral("A2"), -1);
+        row("equal numbers, then the names", QStringLiteral("A01"), QStringLiteral("A1"), -1);
+        row("leading zeros: same number", QStringLiteral("Vaga 007"), QStringLiteral("Vaga 7"), -1);
+        row("zero and zeros", QStringLiteral("Vaga 0"), QStringLiteral("Vaga 00"), -1);
+        row("only the first number counts", QStringLiteral("A2 9"), QStringLiteral("A10 1"), -1);
+        row("no digits: names", QStringLiteral("Aberta"), QStringLiteral("Coberta"), -1);
+        row("A before B", QStringLiteral("A"), QStringLiteral("B"), -1);
+        row("same name", QStringLiteral("Vaga 1"), QStringLiteral("Vaga 1"), 0);
+        row("prefix first", QStringLiteral("Vaga 1"), QStringLiteral("Vaga 1A"), -1);
+        row("20 digits before 21", QStringLiteral("Vaga 99999999999999999999"),
+            QStringLiteral("Vaga 100000000000000000000"), -1);
+        row("beyond 64 bits, same length", QStringLiteral("Vaga 18446744073709551616"),
+            QStringLiteral("Vaga 18446744073709551615"), 1);
+        row("long run with leading zeros", QStringLiteral("X 000000000000000000000000000012"),
+            QStringLiteral("X 13"), -1);
+        row("mixed: with a number first", QStringLiteral("Z1"), QStringLiteral("Aberta"), -1);
+        row("mixed: without a number last", QStringLiteral("B"), QStringLiteral("C1"), 1);
+        row("UTF-16 code units", QStringLiteral("A1 \U0001F697"), QStringLiteral("A1 \uFFFD"), -1);
+        row("accent after z", QStringLiteral("Vaga 1 é"), QStringLiteral("Vaga 1 z"), 1);
+    }
+
+    void compareParkingSpaces() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        const ParkingSpaceModel x(QStringLiteral("x"), 0, a, false, QStringLiteral("Pcd"));
+        const ParkingSpaceModel y(QStringLiteral("y"), 0, b, false, QStringLiteral("Pcd"));
+        auto sign = [](int v) { return (v > 0) - (v < 0); };
+        QCOMPARE(sign(GerenciamentoDeReservaState::compareParkingSpaces(x, y)), expected);
+        QCOMPARE(sign(GerenciamentoDeReservaState::compareParkingSpaces(y, x)), -expected);
+    }
+
+    void orderIsAStrictWeakOrderingAndTheSortFollowsIt() {
+        const QStringList pool{
+            QStringLiteral("C1"), QStringLiteral("A3"), QStringLiteral("B"), QStringLiteral("A"),
+            QStringLiteral("Vaga 10"), QStringLiteral("Vaga 010"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 2"),
+            QStringLiteral("Coberta"), QStringLiteral("Aberta"), QStringLiteral("X 99999999999999999999"),
+            QStringLiteral("X 100000000000000000000"), QStringLiteral("0"), QStringLiteral(""), QStringLiteral("é 1"),
+            QStringLiteral("Moto")};
+        QList<ParkingSpaceModel> small;
+        for (const QString& name : pool) {
+            small.append(ParkingSpaceModel(name, 0, name, false, QStringLiteral("Pcd")));
+        }
+        auto cmp = [](const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+            return GerenciamentoDeReservaState::compareParkingSpaces(a, b);
+        };
+        for (const ParkingSpaceModel& a : small) {
+            QCOMPARE(cmp(a, a), 0);
+            for (const ParkingSpaceModel& b : small) {
+                QCOMPARE(cmp(a, b) < 0, cmp(b, a) > 0);
+                for (const ParkingSpaceModel& c : small) {
+                    if (cmp(a, b) < 0 && cmp(b, c) < 0) {
+                        QVERIFY2(cmp(a, c) < 0, qPrintable(a.name() + QStringLiteral(" < ") + b.name() + QStringLiteral(" < ") + c.name()));
+                    }
+                    if (cmp(a, b) == 0 && cmp(b, c) == 0) {
+                        QCOMPARE(cmp(a, c), 0);
+                    }
+                }
+            }
+        }
+
+        // A shuffled mixed list of a few thousand names comes out in the comparator's order.
+        std::mt19937 random(20240611);
+        QList<ParkingSpaceModel> many;
+        for (int i = 0; i < 3000; ++i) {
+            const int n = int(random() % 400);
+            QString name;
+            switch (random() % 5) {
+            case 0: name = QStringLiteral("Vaga %1").arg(n); break;
+            case 1: name = QStringLiteral("Vaga %1").arg(n, 4, 10, QLatin1Char('0')); break;
+            case 2: name = QStringLiteral("Setor %1 - %2").arg(QChar(u'A' + n % 26)).arg(n); break;
+            case 3: name = QStringLiteral("Coberta %1").arg(QChar(u'a' + n % 26)); break;
+            default: name = QStringLiteral("%1").arg(n) + QStringLiteral("0000000000000000000000"); break;
+            }
+            many.append(ParkingSpaceModel(QString::number(i), 0, name, false, QStringLiteral("Pcd")));
+        }
+        std::shuffle(many.begin(), many.end(), random);
+        QList<ParkingSpaceModel> sorted = many;
+        GerenciamentoDeReservaState::sortParkingSpaces(sorted);
+        QCOMPARE(sorted.size(), many.size());
+        for (qsizetype i = 1; i < sorted.size(); ++i) {
+            QVERIFY2(cmp(sorted.at(i - 1), sorted.at(i)) <= 0,
+                     qPrintable(sorted.at(i - 1).name() + QStringLiteral(" / ") + sorted.at(i).name()));
+        }
+        QStringList before;
+        for (const ParkingSpaceModel& v : many) {
+            before.append(v.id());
+        }
+        QStringList after;
+        for (const ParkingSpaceModel& v : sorted) {
+            after.append(v.id());
+        }
+        before.sort();
+        after.sort();
+        QCOMPARE(after, before);  // every record once
+    }
+};
+
+QTEST_MAIN(TstGerenciamentoDeReserva)
+#include "tst_gerenciamento_de_reserva.moc"
