@@ -26,7 +26,20 @@ bool isTransportError(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolFailure;
 }
 
+int pending = 0;
+
+struct PendingRequest {
+    PendingRequest() { ++pending; }
+    ~PendingRequest() { --pending; }
+    PendingRequest(const PendingRequest&) = delete;
+    PendingRequest& operator=(const PendingRequest&) = delete;
+};
+
 }  // namespace
+
+int HttpClient::pendingCount() {
+    return pending;
+}
 
 QNetworkAccessManager& HttpClient::manager() {
     static QPointer<QNetworkAccessManager> instance;
@@ -44,6 +57,7 @@ QByteArray HttpClient::jsonContentType() {
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHeaders headers,
                                            QByteArray body) {
+    const PendingRequest counted;
     QNetworkRequest request(url);
     for (const auto& header : headers) {
         request.setRawHeader(header.first, header.second);

@@ -30,6 +30,9 @@ public:
     // The long-lived access manager shared by every request (and by picture downloads).
     static QNetworkAccessManager& manager();
 
+    // How many requests are under way (sent, their reply not yet handed back).
+    static int pendingCount();
+
     // "application/json; charset=utf-8": a JSON body is always sent as UTF-8.
     static QByteArray jsonContentType();
 };

@@ -1,5 +1,8 @@
 #include "ScriptedServer.h"
 
+#include "TestSupport.h"
+#include "net/HttpClient.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,7 +50,17 @@ ScriptedServer::ScriptedServer(QObject* parent) : QObject(parent), m_server(new 
     }
 }
 
-ScriptedServer::~ScriptedServer() = default;
+ScriptedServer::~ScriptedServer() {
+    // Let every request the test left under way get its answer (or its failure), so no
+    // coroutine is still waiting for a reply when the test ends.
+    releaseHeld();
+    testsupport::spinUntil([] { return HttpClient::pendingCount() == 0; }, 5000);
+    m_server->close();
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>()) {
+        socket->abort();
+    }
+    testsupport::spinUntil([] { return HttpClient::pendingCount() == 0; }, 5000);
+}
 
 quint16 ScriptedServer::port() const {
     return m_server->serverPort();
