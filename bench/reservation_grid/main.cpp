@@ -161,6 +161,8 @@ int main(int argc, char* argv[]) {
     std::vector<double> total, totalCpu, decode, sort, show, steps;
     double slowestStep = 0;
     double slowestCpu = 0;
+    int slowestCpuRow = -1;
+    int slowestCpuRun = -1;
     int slowestRow = -1;
     long rssBeforeDecode = 0;
     long rssAfterDecode = 0;
@@ -209,7 +211,11 @@ int main(int argc, char* argv[]) {
             bar->setValue(bar->value() + step);
             grid.viewport()->repaint();
             const double took = ms(timer.nsecsElapsed());
-            slowestCpu = std::max(slowestCpu, threadCpuMs() - cpuBefore);
+            if (const double cpu = threadCpuMs() - cpuBefore; cpu > slowestCpu) {
+                slowestCpu = cpu;
+                slowestCpuRow = row;
+                slowestCpuRun = run;
+            }
             steps.push_back(took);
             if (took > slowestStep) {
                 slowestStep = took;
@@ -232,9 +238,9 @@ int main(int argc, char* argv[]) {
                 "(row %d), %d of %d steps over 8 ms\n",
                 median(steps), percentile(0.99), percentile(0.999), slowestStep, slowestRow, int(over),
                 int(ordered.size()));
-    std::printf("scroll step, processor time of the GUI thread: slowest %.3f ms (wall-clock outliers beyond it are "
-                "time the thread was not running)\n",
-                slowestCpu);
+    std::printf("scroll step, processor time of the GUI thread: slowest %.3f ms (run %d, row %d; wall-clock "
+                "outliers beyond it are time the thread was not running)\n",
+                slowestCpu, slowestCpuRun + 1, slowestCpuRow);
     std::printf("resident memory: %.1f MB at start, %.1f MB with the reply bytes, %.1f MB after the first decode\n",
                 rssAtStart / 1024.0, rssBeforeDecode / 1024.0, rssAfterDecode / 1024.0);
     std::printf("peak memory (VmHWM) after the grid: %.1f MB\n", double(statusKb("VmHWM:")) / 1024);
