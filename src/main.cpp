@@ -1,3 +1,4 @@
+#include "app/AllocatorTuning.h"
 #include "app/MyApp.h"
 #include "app/NavigationStack.h"
 #include "app/SetupLocator.h"
@@ -55,6 +56,7 @@ protected:
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    tuneAllocator();
     setupLocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tuvira-admin"));

@@ -4,6 +4,7 @@
 // with the program's decoder (charset check, simdjson DOM, type checks) and, for comparison,
 // with nlohmann/json into the same records with the same checks. Prints median times,
 // throughput and the ratio.
+#include "app/AllocatorTuning.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
 #include "repositories/ReservaRepository.h"
@@ -182,6 +183,7 @@ Timing summary(std::vector<double> ms, std::size_t check) {
 }  // namespace
 
 int main() {
+    tuneAllocator();  // as the program does
     const QByteArray reply = buildReply();
     const QByteArray contentType("application/json; charset=utf-8");
     const double megabytes = double(reply.size()) / 1e6;

@@ -17,6 +17,7 @@
 //
 // Goals: under 120 ms from bytes to first paint, no scroll step over 8 ms, under 100 MB
 // peak, under 100 KB per screen.
+#include "app/AllocatorTuning.h"
 #include "app/AppRoot.h"
 #include "app/Locator.h"
 #include "app/MessageBar.h"
@@ -33,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTcpServer>
 
 #include <malloc.h>
@@ -137,6 +139,8 @@ QString closedPortUrl() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The allocator settings of the program itself.
+    tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -148,9 +152,29 @@ int main(int argc, char* argv[]) {
     }
 
     const long rssAtStart = statusKb("VmRSS:");
-    const QByteArray reply = buildReply();
+    // The reply waits in a file; each run gets its bytes afresh, as from the network, in one
+    // buffer with room for the reader's padding (as the HTTP client hands a body over), and
+    // hands them to the decoder, which lets them go once parsed.
+    QTemporaryFile replyFile;
+    qint64 replySize = 0;
+    {
+        const QByteArray reply = buildReply();
+        replySize = reply.size();
+        if (!replyFile.open() || replyFile.write(reply) != replySize || !replyFile.flush()) {
+            std::fprintf(stderr, "cannot write the reply to a temporary file\n");
+            return 1;
+        }
+    }
+    const auto receiveReply = [&replyFile, replySize] {
+        QByteArray bytes;
+        bytes.reserve(replySize + 64);
+        bytes.resize(replySize);
+        replyFile.seek(0);
+        replyFile.read(bytes.data(), replySize);
+        return bytes;
+    };
     const QByteArray contentType("application/json; charset=utf-8");
-    std::printf("reply: %d spaces, %.1f MB\n", spaceCount, double(reply.size()) / 1e6);
+    std::printf("reply: %d spaces, %.1f MB\n", spaceCount, double(replySize) / 1e6);
 
     ListaDeVagas grid({}, [](ParkingSpaceModel) {});
     grid.resize(gridSize);
@@ -170,13 +194,14 @@ int main(int argc, char* argv[]) {
         // As the screen does when a load starts: the grid goes out of sight and lets its list go.
         grid.setVagas({});
         grid.verticalScrollBar()->setValue(0);
+        QByteArray reply = receiveReply();
         if (run == 0) {
             rssBeforeDecode = statusKb("VmRSS:");
         }
         QElapsedTimer timer;
         const double cpuAtStart = threadCpuMs();
         timer.start();
-        QList<LocationModel> locations = ReservaRepository::decodeLocations(reply, contentType);
+        QList<LocationModel> locations = ReservaRepository::decodeLocations(std::move(reply), contentType);
         const qint64 decoded = timer.nsecsElapsed();
         if (run == 0) {
             rssAfterDecode = statusKb("VmRSS:");

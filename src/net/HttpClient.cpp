@@ -26,6 +26,26 @@ bool isTransportError(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolFailure;
 }
 
+// The whole body in one buffer with room for the JSON reader's padding after it, so the
+// reader can parse it in place instead of copying a large reply once more.
+QByteArray readBody(QNetworkReply* reply) {
+    constexpr qint64 padding = 64;
+    QByteArray body;
+    qint64 available = reply->bytesAvailable();
+    body.reserve(available + padding);
+    while (available > 0) {
+        const qsizetype start = body.size();
+        body.resize(start + available);
+        const qint64 got = reply->read(body.data() + start, available);
+        body.resize(start + qMax<qint64>(got, 0));
+        if (got <= 0) {
+            break;
+        }
+        available = reply->bytesAvailable();
+    }
+    return body;
+}
+
 int pending = 0;
 
 struct PendingRequest {
@@ -79,6 +99,6 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     response.status = status.toInt();
     response.hasContentType = raw->hasRawHeader("Content-Type");
     response.contentType = raw->rawHeader("Content-Type");
-    response.body = raw->readAll();
+    response.body = readBody(raw);
     co_return response;
 }

@@ -24,8 +24,12 @@ element member(simdjson::dom::object object, const char* key, const char* expect
 
 element JsonReader::parse(const QByteArray& utf8) {
     element root;
+    // A buffer with room for the parser's padding after the text is parsed in place
+    // (data_ptr() only looks: it does not detach).
+    const bool padded =
+        const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const auto error =
-        m_parser.parse(utf8.constData(), static_cast<size_t>(utf8.size()), true).get(root);
+        m_parser.parse(utf8.constData(), static_cast<size_t>(utf8.size()), !padded).get(root);
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
     }

@@ -39,15 +39,19 @@ Exception notAuthenticated() {
 ReservaRepository::ReservaRepository(StorageService& storage, QString url)
     : storageService(storage), baseUrl(std::move(url)) {}
 
-QList<LocationModel> ReservaRepository::decodeLocations(const QByteArray& body,
-                                                        const QByteArray& contentType) {
-    const QByteArray text = ReplyBody::toUtf8(body, contentType);
+QList<LocationModel> ReservaRepository::decodeLocations(QByteArray body, const QByteArray& contentType) {
+    QByteArray text = ReplyBody::toUtf8(body, contentType);
+    body = QByteArray();
     // Every choice of a location reloads all locations. The reader's buffers are kept from
     // one load to the next: for a reply of several megabytes, getting them anew costs about
     // as much as the parse itself. Nothing here waits, so one reader per thread serves all
     // calls; the elements are used up before this function returns.
     thread_local JsonReader reader;
-    const simdjson::dom::array array = JsonReader::requireArray(reader.parse(text), "resposta");
+    const simdjson::dom::element root = reader.parse(text);
+    // The parsed document holds its own copy of every text: a reply handed over by move is
+    // let go here, before the records are built, so the two never take memory together.
+    text = QByteArray();
+    const simdjson::dom::array array = JsonReader::requireArray(root, "resposta");
     QList<LocationModel> locations;
     locations.reserve(static_cast<qsizetype>(array.size()));
     qsizetype index = 0;
@@ -80,10 +84,10 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
         const HttpHeaders headers = requestHeaders(*token);
         const QByteArray bytes = RequestBody::write(body);
         const QByteArray method("POST");
-        const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
+        HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
 
         if (response.status == 200) {
-            locations = decodeLocations(response.body, response.contentType);
+            locations = decodeLocations(std::move(response.body), response.contentType);
         } else {
             const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
             JsonReader reader;

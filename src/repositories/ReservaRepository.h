@@ -34,9 +34,9 @@ public:
 
     // The locations reply body with status 200 turned into records: decoded by the charset of
     // `contentType`, parsed, checked to be an array of locations. Raises the decoder's, the
-    // reader's or the type checks' failure.
-    static QList<LocationModel> decodeLocations(const QByteArray& body,
-                                                const QByteArray& contentType);
+    // reader's or the type checks' failure. A body handed over by move is let go as soon as
+    // it is parsed.
+    static QList<LocationModel> decodeLocations(QByteArray body, const QByteArray& contentType);
 
     StorageService& storage() const { return storageService; }
     const QString& url() const { return baseUrl; }

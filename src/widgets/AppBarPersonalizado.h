@@ -21,6 +21,9 @@ public:
 Q_SIGNALS:
     void menuRequested();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QToolButton* m_menuButton;
     QLabel* m_title;

@@ -1,0 +1,7 @@
+#pragma once
+
+// Large buffers (a reply of several megabytes, the parsed document, the list of a location's
+// spaces) are given back to the system as soon as they are freed. Left to itself, glibc raises
+// its mmap threshold after the first such buffer is freed and carves the next ones from the
+// heap, where they stay resident: each reload of a big location then costs more memory.
+void tuneAllocator();
