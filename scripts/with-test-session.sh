@@ -17,6 +17,27 @@ unset DISPLAY WAYLAND_DISPLAY
 eval "$(printf 'test-keyring' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
 
+# The daemon claims its bus name and creates the unlocked "login" collection a moment later.
+# Wait for both: a test that asked earlier would have D-Bus start a second, empty daemon.
+bus_call() {
+  dbus-send --session --print-reply "$@" >/dev/null 2>&1
+}
+ready=""
+for _ in $(seq 200); do
+  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+       org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' &&
+     bus_call --dest=org.freedesktop.secrets /org/freedesktop/secrets/collection/login \
+       org.freedesktop.DBus.Properties.Get string:org.freedesktop.Secret.Collection string:Locked; then
+    ready=yes
+    break
+  fi
+  sleep 0.05
+done
+if [ -z "$ready" ]; then
+  echo "with-test-session: gnome-keyring's Secret Service did not come up" >&2
+  exit 1
+fi
+
 # The daemon ends with the private session bus.
 set +e
 "$@"
