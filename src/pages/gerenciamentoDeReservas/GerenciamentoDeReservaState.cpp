@@ -84,6 +84,29 @@ int compareKeys(const SortKey& a, const SortKey& b) {
     return sign(a.name.compare(b.name, Qt::CaseSensitive));
 }
 
+// One load of every location with a new client; a failure comes back as its text.
+struct LocationsOutcome {
+    QList<LocationModel> locations;
+    bool failed = false;
+    QString failure;
+};
+
+QCoro::Task<LocationsOutcome> fetchLocations(StorageService& storage) {
+    LocationsOutcome outcome;
+    try {
+        ReservaRepository repository(storage, Settings::apiBaseUrl());
+        QCoro::Task<QList<LocationModel>> request = repository.getLocations();
+        outcome.locations = co_await std::move(request);
+    } catch (const std::exception& error) {
+        outcome.failed = true;
+        outcome.failure = failureText(error);
+    } catch (...) {
+        outcome.failed = true;
+        outcome.failure = QStringLiteral("falha desconhecida");
+    }
+    co_return outcome;
+}
+
 }  // namespace
 
 GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
@@ -179,27 +202,15 @@ void GerenciamentoDeReservaState::salvarAlteracoes() {
 
 QCoro::Task<void> GerenciamentoDeReservaState::loadEstabelecimentos() {
     const QPointer<GerenciamentoDeReservaState> self(this);
-    QList<LocationModel> locations;
-    QString failure;
-    bool failed = false;
-    try {
-        ReservaRepository repository(storageService, Settings::apiBaseUrl());
-        QCoro::Task<QList<LocationModel>> request = repository.getLocations();
-        locations = co_await std::move(request);
-    } catch (const std::exception& error) {
-        failed = true;
-        failure = failureText(error);
-    } catch (...) {
-        failed = true;
-        failure = QStringLiteral("falha desconhecida");
-    }
+    LocationsOutcome outcome = co_await fetchLocations(storageService);
     if (!self) {
         co_return;
     }
-    if (failed) {
-        reportLoadFailure(failure);
+    if (outcome.failed) {
+        reportLoadFailure(outcome.failure);
         co_return;
     }
+    QList<LocationModel> locations = std::move(outcome.locations);
     // The drop-down list needs each location's id and name only; the spaces of this first
     // reply are never shown (choosing a location loads them afresh), so they are not kept.
     for (LocationModel& location : locations) {
@@ -220,27 +231,15 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
         Q_EMIT vagasReset();
     }
     setLoading(true);
-    QList<LocationModel> locations;
-    QString failure;
-    bool failed = false;
-    try {
-        ReservaRepository repository(storageService, Settings::apiBaseUrl());
-        QCoro::Task<QList<LocationModel>> request = repository.getLocations();
-        locations = co_await std::move(request);
-    } catch (const std::exception& error) {
-        failed = true;
-        failure = failureText(error);
-    } catch (...) {
-        failed = true;
-        failure = QStringLiteral("falha desconhecida");
-    }
+    LocationsOutcome outcome = co_await fetchLocations(storageService);
     if (!self) {
         co_return;
     }
-    if (failed) {
-        reportLoadFailure(failure);
+    if (outcome.failed) {
+        reportLoadFailure(outcome.failure);
         co_return;
     }
+    QList<LocationModel> locations = std::move(outcome.locations);
     // The location chosen now, which is not necessarily the one chosen when this load began:
     // of overlapping loads, the last to end decides what the grid shows. A location that the
     // fresh reply no longer has shows an empty grid.
