@@ -1,0 +1,113 @@
+// The reservation client and the location registration against the real stand-in API:
+// what one saves, the next list shows.
+#include "app/EditableText.h"
+#include "app/Locator.h"
+#include "models/ParkingSpaceKind.h"
+#include "pages/localizacao/LocalizacaoCadastroState.h"
+#include "repositories/AuthRepository.h"
+#include "repositories/ReservaRepository.h"
+#include "services/KeychainStore.h"
+#include "services/StorageService.h"
+
+#include "ApiServerProcess.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+class TstReservasE2e : public QObject {
+    Q_OBJECT
+    const QString email = QStringLiteral("gestor@tuvira.test");
+    const QString password = QStringLiteral("outra-senha-de-teste");
+    std::unique_ptr<ApiServerProcess> server;
+
+    StorageService& storage() { return locator().get<StorageService>(); }
+
+    QList<LocationModel> locations() {
+        ReservaRepository repository(storage(), server->baseUrl());
+        const auto result = runTask(repository.getLocations());
+        if (result.failed) {
+            qWarning("%s", qPrintable(result.error));
+            return {};
+        }
+        return *result.value;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        locator().registerLazySingleton<StorageService>(
+            [] { return std::make_unique<StorageService>(std::make_unique<KeychainStore>()); });
+        server = std::make_unique<ApiServerProcess>(email, password, true);
+        QVERIFY(server->started());
+        qputenv("TUVIRA_API_URL", server->baseUrl().toUtf8());
+        AuthRepository auth(server->baseUrl() + QLatin1Char('/'), storage());
+        QVERIFY(!runTask(auth.login(email, password)).failed);
+    }
+
+    void cleanupTestCase() {
+        server.reset();
+        locator().reset();
+    }
+
+    void savedSpaceIsSeenInTheNextList() {
+        const QList<LocationModel> before = locations();
+        QCOMPARE(before.size(), 3);
+        const ParkingSpaceModel original = before.first().parkingSpaces().first();
+        const bool occupied = !original.isOccupied();
+        const ParkingSpaceModel edited(original.id(), -2, original.name(), occupied, QStringLiteral("Pcd"));
+
+        ReservaRepository repository(storage(), server->baseUrl());
+        const auto saved = runTask(repository.salvarAlteracoes(edited));
+        QVERIFY2(!saved.failed, qPrintable(saved.error));
+
+        const QList<LocationModel> after = locations();
+        bool found = false;
+        for (const ParkingSpaceModel& space : after.first().parkingSpaces()) {
+            if (space.id() == original.id()) {
+                found = true;
+                QCOMPARE(space.floor(), -2);
+                QCOMPARE(space.isOccupied(), occupied);
+                QCOMPARE(space.type(), QStringLiteral("Pcd"));
+                QCOMPARE(ParkingSpaceKind::saveCode(space.type()), 2);
+            }
+        }
+        QVERIFY(found);
+    }
+
+    void registeredLocationWithFractionalRatesIsListed() {
+        LocalizacaoCadastroState state;
+        state.nomeLocalizacaoInput->setText(QStringLiteral("Garagem São João"));
+        state.enderecoInput->setText(QStringLiteral("Rua das Flores, 12"));
+        state.tempoLrInput->setText(QStringLiteral("15"));
+        state.taxaCancelamentoInput->setText(QStringLiteral("2.5"));
+        state.taxaReservaInput->setText(QStringLiteral("1"));
+        state.taxaCustoHoraInput->setText(QStringLiteral("7.25"));
+        QStringList messages;
+        state.cadastrar([&messages](const QString& text) { messages.append(text); });
+        QTRY_COMPARE(messages, QStringList{QStringLiteral("Dados enviados com sucesso")});
+
+        // A location with fractional tariffs does not break the list for every location.
+        const QList<LocationModel> listed = locations();
+        QCOMPARE(listed.size(), 4);
+        bool found = false;
+        for (const LocationModel& location : listed) {
+            if (location.name() == QStringLiteral("Garagem São João")) {
+                found = true;
+                QVERIFY(location.parkingSpaces().isEmpty());
+            }
+        }
+        QVERIFY(found);
+    }
+
+    void refusedTokenIsReported() {
+        QVERIFY(!runTask(storage().saveToken(QStringLiteral("not-a-token"))).failed);
+        ReservaRepository repository(storage(), server->baseUrl());
+        const auto result = runTask(repository.getLocations());
+        QVERIFY(result.failed);
+        QVERIFY2(result.error.startsWith(QStringLiteral("Exception: Erro na comunicação com a API: Exception: "
+                                                        "Erro ao obter localizações da API: ")),
+                 qPrintable(result.error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReservasE2e)
+#include "tst_reservas_e2e.moc"
