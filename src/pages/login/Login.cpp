@@ -204,6 +204,8 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
     setTabOrder(m_password, m_eye);
     setTabOrder(m_eye, m_loginButton);
     setTabOrder(m_loginButton, m_signUp);
+    // The e-mail box takes the typing as soon as the window shows.
+    m_email->setFocus(Qt::OtherFocusReason);
 
     connect(m_state, &LoginState::changed, this, &Login::refresh);
     connect(m_state, &LoginState::signedIn, this, [this] {
