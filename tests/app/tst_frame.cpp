@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -48,6 +49,22 @@ private Q_SLOTS:
         QCOMPARE(NavigationStack::of(first), outer.stack());
         QCOMPARE(MessageBar::of(inner->stack()->top()), inner->messageBar());
         QCOMPARE(MessageBar::of(first), outer.messageBar());
+    }
+
+    void pushedScreenGivesTheKeyboardToItsFirstControl() {
+        AppRoot root([] { return labelled(QStringLiteral("first")); });
+        root.show();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        auto* screen = new QWidget;
+        new QLabel(QStringLiteral("título"), screen);
+        auto* disabled = new QLineEdit(screen);
+        disabled->setEnabled(false);
+        auto* input = new QLineEdit(screen);
+        auto* layout = new QVBoxLayout(screen);
+        layout->addWidget(disabled);
+        layout->addWidget(input);
+        root.stack()->push(screen);
+        QCOMPARE(QApplication::focusWidget(), input);
     }
 
     void messagesQueueAndFollowOneAnother() {
