@@ -71,6 +71,15 @@ QNetworkAccessManager& HttpClient::manager() {
     return *instance;
 }
 
+QByteArray HttpClient::bearer(const QString& token) {
+    const QByteArray value = QByteArrayLiteral("Bearer ") + token.toUtf8();
+    if (value.contains('\r') || value.contains('\n') || value.contains('\0')) {
+        throw Failure(QStringLiteral(
+            "O token armazenado contém caracteres que não podem ir no cabeçalho Authorization"));
+    }
+    return value;
+}
+
 QByteArray HttpClient::jsonContentType() {
     return QByteArrayLiteral("application/json; charset=utf-8");
 }

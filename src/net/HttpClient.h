@@ -33,6 +33,10 @@ public:
     // How many requests are under way (sent, their reply not yet handed back).
     static int pendingCount();
 
+    // "Bearer " + token for the Authorization header. Raises a Failure when the token holds a
+    // line break or NUL, which would end the header and start another one (never shows it).
+    static QByteArray bearer(const QString& token);
+
     // "application/json; charset=utf-8": a JSON body is always sent as UTF-8.
     static QByteArray jsonContentType();
 };

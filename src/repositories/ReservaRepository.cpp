@@ -20,13 +20,7 @@ namespace {
 HttpHeaders requestHeaders(const QString& token) {
     HttpHeaders headers;
     headers.append({QByteArrayLiteral("Content-Type"), HttpClient::jsonContentType()});
-    const QByteArray value = QByteArrayLiteral("Bearer ") + token.toUtf8();
-    // A line break in a header value would end the header and start another one.
-    if (value.contains('\r') || value.contains('\n') || value.contains('\0')) {
-        throw Failure(QStringLiteral(
-            "O token armazenado contém caracteres que não podem ir no cabeçalho Authorization"));
-    }
-    headers.append({QByteArrayLiteral("Authorization"), value});
+    headers.append({QByteArrayLiteral("Authorization"), HttpClient::bearer(token)});
     return headers;
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/AppBarPersonalizado.h"
 
 #include "app/Theme.h"
+#include "widgets/BotaoIcone.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -13,9 +14,9 @@ namespace {
 // The white menu symbol on the bar, with a round light highlight while hovered, pressed or
 // focused. Painted directly: every administrator screen has a bar and the stack never pops,
 // so the bar stays light (no per-widget style sheet).
-class MenuButton : public QToolButton {
+class MenuButton : public BotaoIcone {
 public:
-    explicit MenuButton(QWidget* parent) : QToolButton(parent) {}
+    explicit MenuButton(QWidget* parent) : BotaoIcone(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -72,11 +72,18 @@ EditarVagaDialog* ListaDeVagas::abrirDialogo(const QModelIndex& index) {
     }
     // The dialog lives on the window and may outlast the grid.
     const QPointer<ListaDeVagas> self(this);
-    return EditarVagaDialog::abrir(this, *vaga, [self](ParkingSpaceModel editada) {
+    EditarVagaDialog* dialogo = EditarVagaDialog::abrir(this, *vaga, [self](ParkingSpaceModel editada) {
         if (self && self->m_onVagaEditada) {
             self->m_onVagaEditada(std::move(editada));
         }
     });
+    // However the dialog closes, the keyboard comes back to the grid, on the same cell.
+    connect(dialogo, &QDialog::finished, this, [self] {
+        if (self) {
+            self->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    return dialogo;
 }
 
 void ListaDeVagas::resizeEvent(QResizeEvent* event) {

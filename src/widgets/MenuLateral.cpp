@@ -6,6 +6,7 @@
 #include "net/Failure.h"
 #include "services/StorageService.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,8 @@ QCoro::Task<void> signOutAndPush(QPointer<MenuLateral> menu, std::function<QWidg
         co_await locator().get<StorageService>().deleteToken();
     } catch (const std::exception& error) {
         failure = failureText(error);
+    } catch (...) {
+        failure = QStringLiteral("falha desconhecida");
     }
     if (!menu) {
         co_return;
@@ -157,4 +160,15 @@ bool MenuLateral::eventFilter(QObject* watched, QEvent* event) {
         m_panel->setGeometry(0, 0, qMin(panelWidth, width()), height());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool MenuLateral::focusNextPrevChild(bool next) {
+    if (m_buttons.isEmpty()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    const qsizetype count = m_buttons.size();
+    const qsizetype current = m_buttons.indexOf(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    const qsizetype target = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
+    m_buttons.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -42,6 +42,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab stay among the entries while the menu is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void signOutThenPush(int index);

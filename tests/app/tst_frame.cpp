@@ -133,8 +133,24 @@ private Q_SLOTS:
         QVERIFY(!scaffold->menu()->isOpen());
         QCOMPARE(root.stack()->depth(), 2);
 
+        // From the keyboard: Enter on the menu button opens it, Tab stays among the entries,
+        // Escape closes it.
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        scaffold->appBar()->menuButton()->setFocus();
+        QTest::keyClick(scaffold->appBar()->menuButton(), Qt::Key_Return);
+        QVERIFY(scaffold->menu()->isOpen());
+        auto* entry0 = scaffold->menu()->findChild<QPushButton*>(QStringLiteral("menuEntry0"));
+        auto* entry1 = scaffold->menu()->findChild<QPushButton*>(QStringLiteral("menuEntry1"));
+        QCOMPARE(QApplication::focusWidget(), entry0);
+        QTest::keyClick(entry0, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), entry1);
+        QTest::keyClick(entry1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), entry0);
+        QTest::keyClick(entry0, Qt::Key_Escape);
+        QVERIFY(!scaffold->menu()->isOpen());
+
         scaffold->menu()->open();
-        QTest::mouseClick(scaffold->menu()->findChild<QPushButton*>(QStringLiteral("menuEntry0")), Qt::LeftButton);
+        QTest::mouseClick(entry0, Qt::LeftButton);
         QCOMPARE(root.stack()->depth(), 3);
         QCOMPARE(root.stack()->top()->objectName(), QStringLiteral("outra"));
 

@@ -366,6 +366,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!janela.dialog());
         QVERIFY(janela.editadas.isEmpty());
         QVERIFY(!janela.grid->vagas().at(1).isOccupied());
+        // The keyboard is back on the grid, on the same cell.
+        QCOMPARE(QApplication::focusWidget(), janela.grid);
     }
 
     void tabGoesRoundTheDialogsControls() {

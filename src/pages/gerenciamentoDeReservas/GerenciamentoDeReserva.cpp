@@ -86,6 +86,7 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     // Also the location already shown: choosing it again loads it again.
     connect(m_estabelecimentos, &QComboBox::activated, m_state,
             &GerenciamentoDeReservaState::selecionarEstabelecimento);
+    m_estabelecimentos->installEventFilter(this);
 
     m_progresso = new CircularProgress(Theme::accent(), 40, m_caixa);
 
@@ -211,4 +212,12 @@ QWidget* GerenciamentoDeReserva::buildLegendaItem(const QColor& cor, const QStri
     linha->addWidget(circulo);
     linha->addWidget(texto);
     return item;
+}
+
+bool GerenciamentoDeReserva::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_estabelecimentos && event->type() == QEvent::Wheel) {
+        event->ignore();
+        return true;
+    }
+    return AdminScaffold::eventFilter(watched, event);
 }

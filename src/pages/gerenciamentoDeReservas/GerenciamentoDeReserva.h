@@ -27,6 +27,10 @@ public:
     QWidget* legenda() const { return m_legenda; }
     QPushButton* salvarAlteracoes() const { return m_salvar; }
 
+protected:
+    // The wheel over the closed list of locations scrolls the page, never chooses.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void mostrarVagas();

@@ -1,6 +1,7 @@
 #include "pages/gerencimentoDePremios/CartaoDePremio.h"
 
 #include "pages/gerencimentoDePremios/CacheDeImagens.h"
+#include "widgets/BotaoIcone.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -26,7 +27,7 @@ CartaoDePremio::CartaoDePremio(const HomeGerenciamentoDePremiosState::Produto& p
       m_endereco(produto.imagem),
       m_imagens(imagens),
       m_figura(new QLabel(this)),
-      m_excluir(new QToolButton(this)) {
+      m_excluir(new BotaoIcone(this)) {
     setObjectName(QStringLiteral("cartaoDePremio"));
     setStyleSheet(QStringLiteral(
         "QFrame#cartaoDePremio { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"

@@ -88,7 +88,7 @@ QCoro::Task<void> enviar(Envio envio) {
         HttpHeaders headers;
         // With no stored token the API peer expects the word null after "Bearer ".
         headers.append({QByteArray("Authorization"),
-                        QByteArray("Bearer ") + (token ? token->toUtf8() : QByteArray("null"))});
+                        token ? HttpClient::bearer(*token) : QByteArray("Bearer null")});
         headers.append({QByteArray("Content-Type"), HttpClient::jsonContentType()});
         const QByteArray body = locationBody(envio);
         const QUrl url = ApiUrl::parse(envio.baseUrl + QStringLiteral("/Location"));

@@ -230,6 +230,18 @@ private Q_SLOTS:
         QCOMPARE(envios().size(), before);
     }
 
+    void tokenThatWouldBreakTheHeaderIsNotSent() {
+        QVERIFY(!runTask(storage().saveToken(QStringLiteral("abc\r\nX-Extra: 1"))).failed);
+        const qsizetype before = envios().size();
+        Janela janela;
+        DiagnosticsCapture capture;
+        const QString line = enviar(janela, Formulario(), capture);
+        QCOMPARE(line, falha + QStringLiteral("O token armazenado contém caracteres que não podem ir "
+                                              "no cabeçalho Authorization"));
+        QVERIFY(!line.contains(QStringLiteral("X-Extra")));
+        QCOMPARE(envios().size(), before);
+    }
+
     void withoutTokenTheHeaderSaysBearerNull() {
         QVERIFY(!runTask(storage().deleteToken()).failed);
         Janela janela;

@@ -191,8 +191,9 @@ private Q_SLOTS:
         QCOMPARE(nomeDoCartao(janela.cartoes()[0]), QStringLiteral("A"));
         QCOMPARE(nomeDoCartao(janela.cartoes()[1]), QStringLiteral("C"));
         QCOMPARE(janela.contagem(), QStringLiteral("Você possui 2 prêmios adicionados"));
-        // Positions follow the list as it is now.
-        QTest::mouseClick(janela.cartoes()[1]->botaoExcluir(), Qt::LeftButton);
+        // Positions follow the list as it is now; Enter on the focused button works as a click.
+        janela.cartoes()[1]->botaoExcluir()->setFocus();
+        QTest::keyClick(janela.cartoes()[1]->botaoExcluir(), Qt::Key_Return);
         QCOMPARE(janela.state()->produtos(), QList<Produto>{produto(QStringLiteral("A"))});
     }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -159,6 +160,14 @@ private Q_SLOTS:
         QCOMPARE(sent.first().target, QByteArray("/Location/list"));
         QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok-res"));
         QVERIFY(janela.mensagens->isEmpty());
+
+        // The wheel over the closed list chooses nothing and loads nothing.
+        QWheelEvent wheel(QPointF(20, 10), lista->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(lista, &wheel);
+        QCOMPARE(lista->currentIndex(), -1);
+        QVERIFY(!janela.state()->isLoading());
+        QCOMPARE(newRequests().size(), 1);
     }
 
     void choosingALocationShowsItsSpacesSorted() {
