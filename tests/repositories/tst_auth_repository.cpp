@@ -127,11 +127,7 @@ private Q_SLOTS:
         QVERIFY(first.failed);
         QVERIFY2(first.error.startsWith(prefix) && first.error.size() > prefix.size(), qPrintable(first.error));
 
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        AuthRepository unreachable(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), storage);
+        AuthRepository unreachable(testsupport::closedPortUrl() + QLatin1Char('/'), storage);
         const auto second = runTask(unreachable.login(QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(second.failed);
         QCOMPARE(second.error, prefix + QStringLiteral("Connection refused"));

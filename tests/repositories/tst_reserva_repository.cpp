@@ -242,11 +242,7 @@ private Q_SLOTS:
         const auto first = runTask(dropped.getLocations());
         QVERIFY2(first.failed && first.error.startsWith(prefix) && first.error.size() > prefix.size(), qPrintable(first.error));
 
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        ReservaRepository unreachable(storage, QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+        ReservaRepository unreachable(storage, testsupport::closedPortUrl());
         const auto second = runTask(unreachable.salvarAlteracoes(space(QStringLiteral("s"), 1, QStringLiteral("n"), true, QStringLiteral("Pcd"))));
         QCOMPARE(second.error, prefix + QStringLiteral("Connection refused"));
     }

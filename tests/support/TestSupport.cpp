@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QThread>
 
 namespace testsupport {
@@ -17,6 +19,14 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
         }
     }
     return true;
+}
+
+QString closedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 }  // namespace testsupport

@@ -50,6 +50,9 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outco
 // Runs the event loop until `done()` or the deadline.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
+// "http://127.0.0.1:PORT" for a loopback port where nobody listens.
+QString closedPortUrl();
+
 }  // namespace testsupport
 
 // Drives `task` to its end (or 20 s) on the event loop. Failures are caught inside the

@@ -41,13 +41,6 @@ QList<RecordedRequest> signIns(const ScriptedServer& server) {
     return result;
 }
 
-QString closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
 
 // A window with the login screen as its first screen, as the program opens it.
 struct Window {
@@ -146,7 +139,7 @@ private Q_SLOTS:
         QFETCH(bool, reachable);
         QFETCH(QString, expected);
         if (!reachable) {
-            useApi(closedPortUrl());
+            useApi(testsupport::closedPortUrl());
         }
         if (reachable) {
             server.enqueue(ScriptedResponse::json(401, R"({"error":"Credenciais inválidas"})"));
