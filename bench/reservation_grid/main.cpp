@@ -30,12 +30,13 @@
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryFile>
-#include <QTcpServer>
 
 #include <malloc.h>
 
@@ -127,14 +128,6 @@ public:
     QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
     QCoro::Task<void> remove(QString) override { co_return; }
 };
-
-QString closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
 
 }  // namespace
 
@@ -273,7 +266,7 @@ int main(int argc, char* argv[]) {
     // Memory per screen.
     grid.setVagas({});
     grid.hide();
-    qputenv("TUVIRA_API_URL", closedPortUrl().toUtf8());
+    qputenv("TUVIRA_API_URL", testsupport::closedPortUrl().toUtf8());
     locator().registerLazySingleton<StorageService>(
         [] { return std::make_unique<StorageService>(std::make_unique<EmptyStore>()); });
     MessageBar::durationMs = 1;

@@ -4,12 +4,16 @@
 
 QUrl ApiUrl::parse(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!isWebAddress(url)) {
         throw Exception(QStringLiteral("Endereço da API inválido: %1").arg(text));
     }
     return url;
+}
+
+bool ApiUrl::isWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 QString ApiUrl::encodeQueryValue(const QString& value) {

@@ -1,5 +1,6 @@
 #include "pages/gerencimentoDePremios/CacheDeImagens.h"
 
+#include "net/ApiUrl.h"
 #include "net/HttpClient.h"
 
 #include <QBuffer>
@@ -37,9 +38,7 @@ QImage CacheDeImagens::imagem(const QString& endereco) const {
 
 void CacheDeImagens::buscar(const QString& endereco) {
     const QUrl url(endereco.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!ApiUrl::isWebAddress(url)) {
         m_entradas[endereco].situacao = Situacao::Falhou;
         return;
     }
