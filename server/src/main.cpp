@@ -75,6 +75,9 @@ int serve(const Options &options) {
   server.set_read_timeout(10);
   server.set_write_timeout(10);
   server.set_keep_alive_timeout(2);
+  // Head and body leave in separate writes: without TCP_NODELAY, Nagle's algorithm
+  // holds the body until the client's delayed ACK, about 40 ms per kept-alive request.
+  server.set_tcp_nodelay(true);
   server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
     std::fprintf(stderr, "%s %s %d\n", printable(req.method).c_str(), printable(req.path).c_str(),
                  res.status);
