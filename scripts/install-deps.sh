@@ -18,9 +18,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-core
   # scripts/render-images.sh: SVG sources of the pictures to PNG
   librsvg2-bin
-  # the Debian packages (cmake --build build --target package; its icons need librsvg2-bin)
-  # and their checks
-  dpkg-dev lintian desktop-file-utils appstream
+  # the Debian packages (cmake --build build --target package: dpkg-shlibdeps and file list
+  # their dependencies, librsvg2-bin above renders the icons) and their checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
