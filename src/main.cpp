@@ -1,7 +1,5 @@
 #include "app/AllocatorTuning.h"
-#include "app/FirstPaintReporter.h"
 #include "app/MyApp.h"
-#include "app/NavigationStack.h"
 #include "app/SetupLocator.h"
 
 #include <QApplication>
@@ -15,7 +13,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tuvira Admin"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     MyApp window;
-    FirstPaintReporter::installIfAsked(window.stack()->top());
     window.show();
     return QApplication::exec();
 }
