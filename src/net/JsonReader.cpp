@@ -36,6 +36,14 @@ element JsonReader::parse(const QByteArray& utf8) {
     return root;
 }
 
+void JsonReader::releaseLargeBuffers() {
+    // Room for the replies of everyday size (a sign-in, a refusal, a few locations) is kept.
+    constexpr size_t keptCapacity = 256 * 1024;
+    if (m_parser.capacity() > keptCapacity) {
+        m_parser = simdjson::dom::parser();
+    }
+}
+
 QString JsonReader::typeName(element value) {
     switch (value.type()) {
     case element_type::ARRAY:

@@ -36,11 +36,15 @@ ReservaRepository::ReservaRepository(StorageService& storage, QString url)
 QList<LocationModel> ReservaRepository::decodeLocations(QByteArray body, const QByteArray& contentType) {
     QByteArray text = ReplyBody::toUtf8(body, contentType);
     body = QByteArray();
-    // Every choice of a location reloads all locations. The reader's buffers are kept from
-    // one load to the next: for a reply of several megabytes, getting them anew costs about
-    // as much as the parse itself. Nothing here waits, so one reader per thread serves all
-    // calls; the elements are used up before this function returns.
+    // Nothing here waits, so one reader per thread serves all calls; the elements are used
+    // up before this function returns. Buffers that a large reply made grow are given back
+    // once its records are built (also when a record fails), instead of staying sized for
+    // the largest reply for as long as the program runs.
     thread_local JsonReader reader;
+    struct ReleaseAtEnd {
+        JsonReader& reader;
+        ~ReleaseAtEnd() { reader.releaseLargeBuffers(); }
+    } releaseAtEnd{reader};
     const simdjson::dom::element root = reader.parse(text);
     // The parsed document holds its own copy of every text: a reply handed over by move is
     // let go here, before the records are built, so the two never take memory together.
