@@ -12,7 +12,9 @@
 //    when another process had the processor).
 // 3. Memory given back: the resident memory that the first load added (after it, minus
 //    before it, with the reply bytes gone), beside what the shown records themselves take
-//    on the heap; the same after the last run.
+//    on the heap: at once, once the program has been left alone for 3.5 seconds (it keeps
+//    the parser's buffers for 3 seconds, for a reload that follows soon), and after the
+//    last run. The second run's load is the one that gets those buffers anew.
 //    Peak memory of the whole process (VmHWM) after 1 and 2.
 // 4. Memory per reservation screen: 200 GerenciamentoDeReserva screens pushed on the stack
 //    of an application root, with no token stored (the first load fails before anything is
@@ -41,6 +43,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -225,6 +228,7 @@ int main(int argc, char* argv[]) {
     long rssAfterDecode = 0;
     long rssBeforeLoad = 0;
     long rssAfterFirstLoad = 0;
+    long rssSettled = 0;
     double firstRecordsMb = 0;
     for (int run = 0; run < runs; ++run) {
         // As the screen does when a load starts: the grid goes out of sight and lets its list go.
@@ -259,6 +263,13 @@ int main(int argc, char* argv[]) {
             QApplication::processEvents();
             rssAfterFirstLoad = statusKb("VmRSS:");
             firstRecordsMb = recordsMb(grid.vagas());
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 3500) {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(20);
+            }
+            rssSettled = statusKb("VmRSS:");
         }
         total.push_back(ms(painted));
         decode.push_back(ms(decoded));
@@ -306,8 +317,9 @@ int main(int argc, char* argv[]) {
     if (runs > 1) {
         std::vector<double> later(total.begin() + 1, total.end());
         std::vector<double> laterCpu(totalCpu.begin() + 1, totalCpu.end());
-        std::printf("bytes -> painted grid, loads after the first: median %.1f ms, processor time %.1f ms\n",
-                    median(later), median(laterCpu));
+        std::printf("bytes -> painted grid, loads after the first: median %.1f ms, processor time %.1f ms; the "
+                    "second run (buffers got anew): %.1f ms, processor time %.1f ms\n",
+                    median(later), median(laterCpu), total[1], totalCpu[1]);
     }
     std::vector<double> ordered = steps;
     std::sort(ordered.begin(), ordered.end());
@@ -325,11 +337,13 @@ int main(int argc, char* argv[]) {
     const long rssAfterLastLoad = statusKb("VmRSS:");
     const double lastRecordsMb = recordsMb(grid.vagas());
     const double addedFirst = double(rssAfterFirstLoad - rssBeforeLoad) / 1024.0;
+    const double addedSettled = double(rssSettled - rssBeforeLoad) / 1024.0;
     const double addedLast = double(rssAfterLastLoad - rssBeforeLoad) / 1024.0;
-    std::printf("memory the load added (resident after it minus before it, reply bytes gone): %.1f MB after the "
-                "first load, %.1f MB after the last; the shown records take %.1f MB of heap; ratio %.2fx first, "
-                "%.2fx last (goal: at most 1.5x)\n",
-                addedFirst, addedLast, lastRecordsMb, addedFirst / firstRecordsMb, addedLast / lastRecordsMb);
+    std::printf("memory the load added (resident after it minus before it, reply bytes gone): %.1f MB at once, "
+                "%.1f MB settled, %.1f MB after the last load; the shown records take %.1f MB of heap; settled "
+                "%.2fx (goal: at most 1.5x), at once %.2fx, after the last %.2fx\n",
+                addedFirst, addedSettled, addedLast, firstRecordsMb, addedSettled / firstRecordsMb,
+                addedFirst / firstRecordsMb, addedLast / lastRecordsMb);
     std::printf("resident memory: %.1f MB at start, %.1f MB with the reply bytes, %.1f MB after the first decode\n",
                 rssAtStart / 1024.0, rssBeforeDecode / 1024.0, rssAfterDecode / 1024.0);
     std::printf("peak memory (VmHWM) after the grid: %.1f MB\n", double(statusKb("VmHWM:")) / 1024);
