@@ -1,7 +1,5 @@
 #include "app/AllocatorTuning.h"
-#include "app/FirstPaintReporter.h"
 #include "app/MyApp.h"
-#include "app/NavigationStack.h"
 #include "app/SetupLocator.h"
 
 #include <QApplication>
@@ -21,7 +19,6 @@ int main(int argc, char* argv[]) {
                                                  QIcon(QStringLiteral(":/assets/images/logoTuvira1.png"))));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     MyApp window;
-    FirstPaintReporter::installIfAsked(window.stack()->top());
     window.show();
     return QApplication::exec();
 }

@@ -1,19 +1,19 @@
-// Start-up benchmark: launches build/bin/tuvira-admin and bench-minimal-window (an empty Qt
-// window) N times each, alternately, under the current platform, and prints for both the
+// Start-up benchmark: launches the program (bench-tuvira-admin: the program built with a
+// first-paint reporter, see CMakeLists.txt) and bench-minimal-window (an empty Qt window)
+// N times each, alternately, under the current platform, and prints for both the
 // median time from process start to the first paint of the first screen and the median
 // resident memory (VmRSS) once idle, with the program's ratio to the minimal window.
 //
 //   xvfb-run -a build/bin/bench-startup [--runs 15] [--idle-ms 1500]
 //
 // Time is measured here, from just before the launch until the child's line
-// "first-paint <ms>" arrives (TUVIRA_REPORT_FIRST_PAINT=1); the child's own figure, from
+// "first-paint <ms>" arrives; the child's own figure, from
 // the kernel's process start time in clock ticks, is printed beside it.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTextStream>
 #include <QThread>
 
@@ -62,9 +62,6 @@ std::optional<double> residentMiB(qint64 pid) {
 
 std::optional<Run> launch(const QString& path, int idleMs, QTextStream& err) {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TUVIRA_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
 
@@ -128,7 +125,7 @@ int main(int argc, char* argv[]) {
     }
 
     const QString dir = QCoreApplication::applicationDirPath();
-    std::vector<Series> series{{QStringLiteral("tuvira-admin"), dir + QStringLiteral("/tuvira-admin"), {}},
+    std::vector<Series> series{{QStringLiteral("tuvira-admin"), dir + QStringLiteral("/bench-tuvira-admin"), {}},
                                {QStringLiteral("minimal window"), dir + QStringLiteral("/bench-minimal-window"), {}}};
     for (const Series& s : series) {
         if (!QFile::exists(s.path)) {
@@ -179,7 +176,7 @@ int main(int argc, char* argv[]) {
     }
     const double timeRatio = medianMs[0] / medianMs[1];
     const double memoryRatio = medianRss[0] / medianRss[1];
-    out << QStringLiteral("  ratio to the minimal window: time %1x, memory %2x (goal: at most 2x each)\n")
+    out << QStringLiteral("  ratio to the minimal window: time %1x (goal: at most 1.4x), memory %2x (goal: at most 1.3x)\n")
                .arg(timeRatio, 0, 'f', 2)
                .arg(memoryRatio, 0, 'f', 2);
     return 0;

@@ -1,7 +1,5 @@
-// The yardstick of bench-startup: an empty Qt window of the program's initial size that
-// reports its first paint the same way the program does (TUVIRA_REPORT_FIRST_PAINT=1).
-
-#include "app/FirstPaintReporter.h"
+// The yardstick of bench-startup: an empty Qt window of the program's initial size. It is
+// linked with FirstPaintReporter.cpp, as the benchmark's copy of the program is.
 
 #include <QApplication>
 #include <QWidget>
@@ -11,7 +9,6 @@ int main(int argc, char* argv[]) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Minimal"));
     window.resize(1120, 760);
-    FirstPaintReporter::installIfAsked(&window);
     window.show();
     return QApplication::exec();
 }

@@ -4,4 +4,5 @@
 // spaces) are given back to the system as soon as they are freed. Left to itself, glibc raises
 // its mmap threshold after the first such buffer is freed and carves the next ones from the
 // heap, where they stay resident: each reload of a big location then costs more memory.
+// Small blocks are merged as they are freed, never in one long pass at an unforeseen moment.
 void tuneAllocator();

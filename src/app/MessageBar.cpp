@@ -10,8 +10,6 @@ int MessageBar::durationMs = 4000;
 MessageBar::MessageBar(QWidget* parent) : QLabel(parent), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("messageBar"));
     setAccessibleName(QStringLiteral("Mensagem"));
-    setStyleSheet(QStringLiteral(
-        "QLabel#messageBar { background: #323232; color: white; padding: 14px 16px; font-size: 14px; }"));
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
     m_timer->setSingleShot(true);
@@ -33,6 +31,11 @@ void MessageBar::next() {
         QLabel::hide();
         return;
     }
+    if (styleSheet().isEmpty()) {
+        // Styled on its first message, not while the window opens.
+        setStyleSheet(QStringLiteral(
+            "QLabel#messageBar { background: #323232; color: white; padding: 14px 16px; font-size: 14px; }"));
+    }
     m_showing = true;
     setText(m_queue.takeFirst());
     place();
@@ -45,7 +48,9 @@ void MessageBar::next() {
 }
 
 void MessageBar::place() {
-    if (!parentWidget()) {
+    // A hidden bar is placed when it next shows: measuring it would polish it and load its
+    // font, which the window does not need for its first paint.
+    if (!parentWidget() || !m_showing) {
         return;
     }
     const int height = sizeHint().height();

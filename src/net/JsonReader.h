@@ -35,6 +35,13 @@ public:
     // Name of a JSON value's type, for failure texts.
     static QString typeName(simdjson::dom::element element);
 
+    // Gives the parser's buffers back to the system when a large document made them grow
+    // (they are sized for the largest document parsed); the next large document gets them
+    // anew. Every element of the last parse is invalid afterwards.
+    void releaseLargeBuffers();
+    // Whether a large document made the buffers grow (releaseLargeBuffers would free them).
+    bool holdsLargeBuffers() const;
+
 private:
     simdjson::dom::parser m_parser;
 };
