@@ -9,10 +9,6 @@
 #include "net/RequestBody.h"
 #include "services/StorageService.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -26,29 +22,6 @@ HttpHeaders requestHeaders(const QString& token) {
     headers.append({QByteArrayLiteral("Content-Type"), HttpClient::jsonContentType()});
     headers.append({QByteArrayLiteral("Authorization"), HttpClient::bearer(token)});
     return headers;
-}
-
-// Every choice of a location reloads all locations, and getting a large reply's buffers
-// anew costs about as much as parsing it: a reload soon after a load finds them ready; once
-// no large reply has come for a few seconds, they go back to the system. Off the event
-// loop's thread (or without one) they go at once.
-void releaseBuffersLater(JsonReader& reader) {
-    if (!reader.holdsLargeBuffers()) {
-        return;
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        reader.releaseLargeBuffers();
-        return;
-    }
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        timer->setInterval(3000);
-        QObject::connect(timer, &QTimer::timeout, app, [&reader] { reader.releaseLargeBuffers(); });
-    }
-    timer->start();
 }
 
 Exception notAuthenticated() {
@@ -65,13 +38,13 @@ QList<LocationModel> ReservaRepository::decodeLocations(QByteArray body, const Q
     body = QByteArray();
     // Nothing here waits, so one reader per thread serves all calls; the elements are used
     // up before this function returns. Buffers that a large reply made grow are given back
-    // a few seconds after the last such reply (also when a record failed), not kept sized
-    // for the largest reply for as long as the program runs.
+    // once its records are built (also when a record fails), instead of staying sized for
+    // the largest reply for as long as the program runs.
     thread_local JsonReader reader;
-    struct ReleaseLater {
+    struct ReleaseAtEnd {
         JsonReader& reader;
-        ~ReleaseLater() { releaseBuffersLater(reader); }
-    } releaseLater{reader};
+        ~ReleaseAtEnd() { reader.releaseLargeBuffers(); }
+    } releaseAtEnd{reader};
     const simdjson::dom::element root = reader.parse(text);
     // The parsed document holds its own copy of every text: a reply handed over by move is
     // let go here, before the records are built, so the two never take memory together.
@@ -127,20 +100,13 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
 }
 
 QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
-    // The address is checked before the store is asked for the token.
-    ApiUrl::parse(baseUrl + QStringLiteral("/ParkingSpace?id=") + ApiUrl::encodeQueryValue(space.id()));
-    QCoro::Task<std::optional<QString>> tokenRead = storageService.getToken();
-    co_await salvarAlteracoes(std::move(space), std::move(tokenRead));
-}
-
-QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space,
-                                                      QCoro::Task<std::optional<QString>> tokenRead) {
+    StorageService& storage = storageService;
     // The id comes from the API: percent-encoded, it cannot add parameters or a fragment.
     // Plain ids (letters, digits, "-") are left as they are.
     const QUrl url = ApiUrl::parse(baseUrl + QStringLiteral("/ParkingSpace?id=") +
                                    ApiUrl::encodeQueryValue(space.id()));
 
-    const std::optional<QString> token = co_await std::move(tokenRead);
+    const std::optional<QString> token = co_await storage.getToken();
     if (!token) {
         throw notAuthenticated();
     }

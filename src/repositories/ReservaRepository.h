@@ -9,8 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <optional>
-
 class StorageService;
 
 // The client of the reservation screen: reads all locations with their spaces and writes
@@ -33,10 +31,6 @@ public:
     // PATCH /ParkingSpace?id=<id, percent-encoded> with floor, name, kind code and
     // occupancy; success is 201.
     QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space);
-    // The same, with the read of the stored token for this request already started by the
-    // caller (getToken of the same store), so that it may run while an earlier request is
-    // under way. Everything else, failures included, is as above.
-    QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space, QCoro::Task<std::optional<QString>> tokenRead);
 
     // The locations reply body with status 200 turned into records: decoded by the charset of
     // `contentType`, parsed, checked to be an array of locations. Raises the decoder's, the

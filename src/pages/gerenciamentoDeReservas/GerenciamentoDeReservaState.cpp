@@ -12,7 +12,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -279,9 +278,6 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
     QString failure;
     bool failed = false;
     try {
-        // Each request reads the token from the store anew; the read for the next space runs
-        // while this one is sent, instead of adding a round trip to the store between them.
-        std::optional<QCoro::Task<std::optional<QString>>> nextTokenRead;
         for (qsizetype i = 0; i < count; ++i) {
             // An edit made while the list is being sent stops the save; it and every other
             // pending edit stay queued for the next one.
@@ -289,14 +285,8 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
                 throw Failure(listaAlteradaDuranteEnvio());
             }
             const ParkingSpaceModel vaga = m_vagasEditadas.at(i);
-            QCoro::Task<std::optional<QString>> tokenRead =
-                nextTokenRead ? std::move(*nextTokenRead) : storageService.getToken();
-            nextTokenRead.reset();
             ReservaRepository repository(storageService, Settings::apiBaseUrl());
-            QCoro::Task<void> request = repository.salvarAlteracoes(vaga, std::move(tokenRead));
-            if (i + 1 < count) {
-                nextTokenRead = storageService.getToken();
-            }
+            QCoro::Task<void> request = repository.salvarAlteracoes(vaga);
             co_await std::move(request);
             if (!self) {
                 co_return;
