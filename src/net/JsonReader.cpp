@@ -36,10 +36,17 @@ element JsonReader::parse(const QByteArray& utf8) {
     return root;
 }
 
+namespace {
+// Room for the replies of everyday size (a sign-in, a refusal, a few locations) is kept.
+constexpr size_t keptCapacity = 256 * 1024;
+}  // namespace
+
+bool JsonReader::holdsLargeBuffers() const {
+    return m_parser.capacity() > keptCapacity;
+}
+
 void JsonReader::releaseLargeBuffers() {
-    // Room for the replies of everyday size (a sign-in, a refusal, a few locations) is kept.
-    constexpr size_t keptCapacity = 256 * 1024;
-    if (m_parser.capacity() > keptCapacity) {
+    if (holdsLargeBuffers()) {
         m_parser = simdjson::dom::parser();
     }
 }

@@ -39,6 +39,8 @@ public:
     // (they are sized for the largest document parsed); the next large document gets them
     // anew. Every element of the last parse is invalid afterwards.
     void releaseLargeBuffers();
+    // Whether a large document made the buffers grow (releaseLargeBuffers would free them).
+    bool holdsLargeBuffers() const;
 
 private:
     simdjson::dom::parser m_parser;

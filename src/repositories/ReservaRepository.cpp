@@ -9,6 +9,10 @@
 #include "net/RequestBody.h"
 #include "services/StorageService.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +26,29 @@ HttpHeaders requestHeaders(const QString& token) {
     headers.append({QByteArrayLiteral("Content-Type"), HttpClient::jsonContentType()});
     headers.append({QByteArrayLiteral("Authorization"), HttpClient::bearer(token)});
     return headers;
+}
+
+// Every choice of a location reloads all locations, and getting a large reply's buffers
+// anew costs about as much as parsing it: a reload soon after a load finds them ready; once
+// no large reply has come for a few seconds, they go back to the system. Off the event
+// loop's thread (or without one) they go at once.
+void releaseBuffersLater(JsonReader& reader) {
+    if (!reader.holdsLargeBuffers()) {
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        reader.releaseLargeBuffers();
+        return;
+    }
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(3000);
+        QObject::connect(timer, &QTimer::timeout, app, [&reader] { reader.releaseLargeBuffers(); });
+    }
+    timer->start();
 }
 
 Exception notAuthenticated() {
@@ -38,13 +65,13 @@ QList<LocationModel> ReservaRepository::decodeLocations(QByteArray body, const Q
     body = QByteArray();
     // Nothing here waits, so one reader per thread serves all calls; the elements are used
     // up before this function returns. Buffers that a large reply made grow are given back
-    // once its records are built (also when a record fails), instead of staying sized for
-    // the largest reply for as long as the program runs.
+    // a few seconds after the last such reply (also when a record failed), not kept sized
+    // for the largest reply for as long as the program runs.
     thread_local JsonReader reader;
-    struct ReleaseAtEnd {
+    struct ReleaseLater {
         JsonReader& reader;
-        ~ReleaseAtEnd() { reader.releaseLargeBuffers(); }
-    } releaseAtEnd{reader};
+        ~ReleaseLater() { releaseBuffersLater(reader); }
+    } releaseLater{reader};
     const simdjson::dom::element root = reader.parse(text);
     // The parsed document holds its own copy of every text: a reply handed over by move is
     // let go here, before the records are built, so the two never take memory together.
