@@ -79,7 +79,9 @@ private Q_SLOTS:
         QTest::newRow("201 with token is a refusal")
             << 201 << utf8 << QByteArray(R"({"email":"a@b.c","token":"t201"})") << unknown << QString();
         QTest::newRow("empty body") << 500 << utf8 << QByteArray()
-                                    << QString::fromUtf8(simdjson::error_message(simdjson::EMPTY)) << QString();
+                                    << QStringLiteral("Resposta da API não é JSON (HTTP 500): ") +
+                                           QString::fromUtf8(simdjson::error_message(simdjson::EMPTY))
+                                    << QString();
         QTest::newRow("refusal not an object")
             << 400 << utf8 << QByteArray("[1]")
             << QStringLiteral("Não foi possível ler \"error\": a resposta é array, não um objeto") << QString();
@@ -130,7 +132,7 @@ private Q_SLOTS:
         AuthRepository unreachable(testsupport::closedPortUrl() + QLatin1Char('/'), storage);
         const auto second = runTask(unreachable.login(QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(second.failed);
-        QCOMPARE(second.error, prefix + QStringLiteral("Connection refused"));
+        QCOMPARE(second.error, prefix + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)"));
         QCOMPARE(storedToken(), std::nullopt);
     }
 
