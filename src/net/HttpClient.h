@@ -25,7 +25,8 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // no connection, name lookup, TLS handshake, a dropped connection, nothing received for
 // transferTimeoutMs(), a body over maxReplyBytes, a content coding that was not asked for.
 //
-// Only the caller's headers travel: no cookie is kept or sent back, nothing is cached.
+// Beside the caller's headers only the protocol's own go out (host, length, user agent,
+// "Accept-Encoding: identity"): no cookie is kept or sent back, nothing is cached.
 class HttpClient {
 public:
     // The largest reply body read. The largest reply the program is built for, the locations
