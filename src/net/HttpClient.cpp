@@ -1,15 +1,19 @@
 #include "net/HttpClient.h"
 
 #include "net/Failure.h"
+#include "net/TransportFailure.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -18,33 +22,145 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-bool isTransportError(QNetworkReply::NetworkError error) {
-    // 1..199: connection, TLS, proxy and timeout failures; 301/399: protocol failures.
-    // The 2xx and 4xx codes of QNetworkReply only mirror an HTTP status that did arrive.
+// Keeps nothing: a Set-Cookie of the API is never sent back, not after "Sair" either.
+class CookielessJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+// Room after the body for the JSON reader's padding, so it can parse the body in place
+// instead of copying a large reply once more.
+constexpr qint64 readerPadding = 64;
+
+// How much the network stack buffers ahead of us; beyond it, it stops reading the socket
+// until we have taken the data, so a large reply never piles up unread.
+constexpr qint64 stackBufferBytes = 1024 * 1024;
+
+int transferTimeout = 120000;
+
+// Qt reports a status of 400 or more as an error code of its own (401 as
+// AuthenticationRequiredError, 407 as ProxyAuthenticationRequiredError, ...), while the reply
+// itself arrived complete: such a reply is handed back as the status it is.
+bool mirrorsStatus(QNetworkReply::NetworkError error, int status) {
+    if (status < 400) {
+        return false;
+    }
     const int code = static_cast<int>(error);
-    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolUnknownError ||
-           error == QNetworkReply::ProtocolFailure;
+    return error == QNetworkReply::ProxyAuthenticationRequiredError ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 201 && code <= 299) ||
+           (code >= 401 && code <= 499);
 }
 
-// The whole body in one buffer with room for the JSON reader's padding after it, so the
-// reader can parse it in place instead of copying a large reply once more.
-QByteArray readBody(QNetworkReply* reply) {
-    constexpr qint64 padding = 64;
+// Our text for a request that got no complete reply, with Qt's detail in parentheses.
+TransportFailure transportFailure(const QNetworkReply& reply) {
+    QString text;
+    bool arrived = true;
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        text = QStringLiteral("Conexão recusada pelo servidor da API");
+        arrived = false;
+        break;
+    case QNetworkReply::HostNotFoundError:
+        text = QStringLiteral("Servidor da API não encontrado");
+        arrived = false;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        text = QStringLiteral("Falha na conexão segura (TLS) com a API");
+        arrived = false;
+        break;
+    case QNetworkReply::TimeoutError:
+        text = QStringLiteral("Tempo esgotado ao conectar à API");
+        arrived = false;
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        text = QStringLiteral("A API encerrou a conexão antes do fim da resposta");
+        break;
+    case QNetworkReply::OperationCanceledError:
+        // The only cancel left here is the transfer timeout's: our own stops are told apart.
+        text = QStringLiteral("A API ficou %1 s sem enviar nada; a conexão foi encerrada")
+                   .arg(QString::number(transferTimeout / 1000.0));
+        break;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        text = QStringLiteral("Rede indisponível");
+        arrived = false;
+        break;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        text = QStringLiteral("Falha no proxy de rede");
+        arrived = false;
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+        text = QStringLiteral("Protocolo não suportado");
+        arrived = false;
+        break;
+    case QNetworkReply::ProtocolFailure:
+        text = QStringLiteral("Resposta HTTP malformada");
+        break;
+    default:
+        text = QStringLiteral("Falha de rede");
+        break;
+    }
+    return TransportFailure(text + QStringLiteral(" (") + reply.errorString() + QLatin1Char(')'), arrived);
+}
+
+// The body, read as it arrives, up to HttpClient::maxReplyBytes.
+struct Download {
+    enum class Stop { None, TooLarge, Encoded };
+
     QByteArray body;
-    qint64 available = reply->bytesAvailable();
-    body.reserve(available + padding);
-    while (available > 0) {
-        const qsizetype start = body.size();
+    Stop stop = Stop::None;
+    QByteArray encoding;
+
+    void halt(QNetworkReply* reply, Stop why) {
+        stop = why;
+        // Not from inside the reply's own signal: the reply finishes on its next turn.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    void onHeaders(QNetworkReply* reply) {
+        if (stop != Stop::None) {
+            return;
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray coding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (!coding.isEmpty() && coding != "identity" && !(length.isValid() && length.toLongLong() == 0)) {
+            encoding = coding;
+            halt(reply, Stop::Encoded);
+        } else if (length.isValid() && length.toLongLong() > HttpClient::maxReplyBytes) {
+            halt(reply, Stop::TooLarge);
+        } else if (length.isValid()) {
+            body.reserve(length.toLongLong() + readerPadding);
+        }
+    }
+
+    void take(QNetworkReply* reply) {
+        if (stop != Stop::None || !reply->isOpen()) {
+            return;
+        }
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0) {
+            return;
+        }
+        const qint64 start = body.size();
+        if (start + available > HttpClient::maxReplyBytes) {
+            halt(reply, Stop::TooLarge);
+            return;
+        }
+        if (body.capacity() < start + available + readerPadding) {
+            body.reserve(std::min(std::max(2 * body.capacity(), start + available + readerPadding),
+                                  HttpClient::maxReplyBytes + readerPadding));
+        }
         body.resize(start + available);
         const qint64 got = reply->read(body.data() + start, available);
-        body.resize(start + qMax<qint64>(got, 0));
-        if (got <= 0) {
-            break;
-        }
-        available = reply->bytesAvailable();
+        body.resize(start + std::max<qint64>(got, 0));
     }
-    return body;
-}
+};
 
 int pending = 0;
 
@@ -61,12 +177,21 @@ int HttpClient::pendingCount() {
     return pending;
 }
 
+int HttpClient::transferTimeoutMs() {
+    return transferTimeout;
+}
+
+void HttpClient::setTransferTimeoutMs(int milliseconds) {
+    transferTimeout = milliseconds;
+}
+
 QNetworkAccessManager& HttpClient::manager() {
     static QPointer<QNetworkAccessManager> instance;
     if (!instance) {
         instance = new QNetworkAccessManager(QCoreApplication::instance());
         // A redirect is an answer like any other; credentials never follow it elsewhere.
         instance->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        instance->setCookieJar(new CookielessJar);
     }
     return *instance;
 }
@@ -91,23 +216,55 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     for (const auto& header : headers) {
         request.setRawHeader(header.first, header.second);
     }
+    // The body as it was sent: Qt would otherwise ask for gzip and inflate the reply itself,
+    // outside the cap on what is read (a small bomb inflates to gigabytes). A reply in a
+    // coding that was not asked for is refused below.
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(0);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(transferTimeout);
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         manager().sendCustomRequest(request, method, body));
     QNetworkReply* raw = reply.get();
-    co_await raw;
+    raw->setReadBufferSize(stackBufferBytes);
 
+    Download download;
+    {
+        // The connections end with this scope, before `download` goes.
+        QObject watcher;
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &watcher,
+                         [&download, raw] { download.onHeaders(raw); });
+        QObject::connect(raw, &QIODevice::readyRead, &watcher, [&download, raw] { download.take(raw); });
+        co_await raw;
+        download.take(raw);
+    }
+
+    if (download.stop == Download::Stop::TooLarge) {
+        throw TransportFailure(QStringLiteral("Resposta da API maior que o limite de %1 MiB; a leitura foi interrompida")
+                                   .arg(maxReplyBytes / (1024 * 1024)),
+                               true);
+    }
+    if (download.stop == Download::Stop::Encoded) {
+        throw TransportFailure(QStringLiteral("Resposta da API em codificação não pedida (Content-Encoding: %1); "
+                                              "não pode ser lida")
+                                   .arg(QString::fromLatin1(download.encoding)),
+                               true);
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportError(raw->error())) {
-        throw Failure(raw->errorString());
+    if (!status.isValid() ||
+        (raw->error() != QNetworkReply::NoError && !mirrorsStatus(raw->error(), status.toInt()))) {
+        throw transportFailure(*raw);
     }
     HttpResponse response;
     response.status = status.toInt();
     response.hasContentType = raw->hasRawHeader("Content-Type");
     response.contentType = raw->rawHeader("Content-Type");
-    response.body = readBody(raw);
+    download.body.reserve(download.body.size() + readerPadding);
+    response.body = std::move(download.body);
     co_return response;
 }

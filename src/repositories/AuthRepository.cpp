@@ -4,6 +4,7 @@
 #include "net/Failure.h"
 #include "net/HttpClient.h"
 #include "net/JsonReader.h"
+#include "net/Refusal.h"
 #include "net/ReplyBody.h"
 #include "net/RequestBody.h"
 #include "services/StorageService.h"
@@ -16,7 +17,7 @@ AuthRepository::AuthRepository(QString url, StorageService& storage)
     : baseUrl(std::move(url)), storageService(storage) {}
 
 QCoro::Task<UserModel> AuthRepository::login(QString email, QString password) {
-    const QUrl url = ApiUrl::parse(baseUrl + QStringLiteral("Login"));
+    const QUrl url = ApiUrl::build(baseUrl, QStringLiteral("Login"));
 
     std::optional<UserModel> user;
     try {
@@ -29,8 +30,8 @@ QCoro::Task<UserModel> AuthRepository::login(QString email, QString password) {
         const QByteArray method("PUT");
         const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
 
-        const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
         if (response.status == 200) {
+            const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
             QString token;
             {
                 JsonReader reader;
@@ -41,9 +42,7 @@ QCoro::Task<UserModel> AuthRepository::login(QString email, QString password) {
             JsonReader reader;
             user = UserModel::fromJson(JsonReader::requireObject(reader.parse(text), "resposta"));
         } else {
-            JsonReader reader;
-            throw Exception(JsonReader::refusalMessage(
-                reader.parse(text), QStringLiteral("Erro desconhecido no login")));
+            throw Exception(Refusal::message(response, QStringLiteral("Erro desconhecido no login")));
         }
     } catch (const std::exception& caught) {
         throw communicationFailure(caught);

@@ -5,6 +5,7 @@
 #include "net/Failure.h"
 #include "net/HttpClient.h"
 #include "net/JsonReader.h"
+#include "net/Refusal.h"
 #include "net/ReplyBody.h"
 #include "net/RequestBody.h"
 #include "services/StorageService.h"
@@ -94,7 +95,7 @@ QList<LocationModel> ReservaRepository::decodeLocations(QByteArray body, const Q
 QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
     // Everything the operation needs is copied first: the client may be dropped meanwhile.
     StorageService& storage = storageService;
-    const QUrl url = ApiUrl::parse(baseUrl + QStringLiteral("/Location/list"));
+    const QUrl url = ApiUrl::build(baseUrl, QStringLiteral("/Location/list"));
 
     const std::optional<QString> token = co_await storage.getToken();
     if (!token) {
@@ -114,11 +115,8 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
         if (response.status == 200) {
             locations = decodeLocations(std::move(response.body), response.contentType);
         } else {
-            const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
-            JsonReader reader;
             throw Exception(QStringLiteral("Erro ao obter localizações da API: ") +
-                            JsonReader::refusalMessage(reader.parse(text),
-                                                       QStringLiteral("Erro desconhecido")));
+                            Refusal::message(response, QStringLiteral("Erro desconhecido")));
         }
     } catch (const std::exception& caught) {
         throw communicationFailure(caught);
@@ -130,8 +128,8 @@ QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
     StorageService& storage = storageService;
     // The id comes from the API: percent-encoded, it cannot add parameters or a fragment.
     // Plain ids (letters, digits, "-") are left as they are.
-    const QUrl url = ApiUrl::parse(baseUrl + QStringLiteral("/ParkingSpace?id=") +
-                                   ApiUrl::encodeQueryValue(space.id()));
+    const QUrl url = ApiUrl::build(baseUrl, QStringLiteral("/ParkingSpace?id=") +
+                                              ApiUrl::encodeQueryValue(space.id()));
 
     const std::optional<QString> token = co_await storage.getToken();
     if (!token) {
@@ -150,11 +148,8 @@ QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
         const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
 
         if (response.status != 201) {
-            const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
-            JsonReader reader;
             throw Exception(QStringLiteral("Erro ao salvar alterações: ") +
-                            JsonReader::refusalMessage(reader.parse(text),
-                                                       QStringLiteral("Erro desconhecido")));
+                            Refusal::message(response, QStringLiteral("Erro desconhecido")));
         }
     } catch (const std::exception& caught) {
         throw communicationFailure(caught);

@@ -48,6 +48,13 @@ QCoro::Task<void> finish(JobWaiter* waiter) {
 KeychainStore::KeychainStore(QString service) : m_service(std::move(service)) {}
 
 QCoro::Task<void> KeychainStore::write(QString key, QString value) {
+    // The Secret Service keeps a text up to its first NUL, and only valid UTF-16 survives the
+    // trip through UTF-8: such a value would be stored other than given, so none is stored.
+    if (value.contains(QChar(u'\0')) || !QStringView(value).isValidUtf16()) {
+        throw Failure(QStringLiteral("O valor para \"%1\" contém caracteres que o cofre de senhas não guarda "
+                                     "exatamente (NUL ou UTF-16 inválido); nada foi armazenado")
+                          .arg(key));
+    }
     auto waiter = std::make_unique<JobWaiter>();
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setAutoDelete(true);

@@ -4,7 +4,8 @@
 
 // The secure store of the desktop session: the Secret Service (gnome-keyring, KWallet's
 // secret service) through QtKeychain. There is no fallback to a plain file: without a
-// reachable Secret Service every operation fails with QtKeychain's text.
+// reachable Secret Service every operation fails with QtKeychain's text. A value that the
+// store could not keep exactly (a NUL, invalid UTF-16) is refused before anything is written.
 class KeychainStore : public SecureStore {
 public:
     explicit KeychainStore(QString service = QStringLiteral("tuvira-admin"));

@@ -79,7 +79,9 @@ private Q_SLOTS:
         QTest::newRow("201 with token is a refusal")
             << 201 << utf8 << QByteArray(R"({"email":"a@b.c","token":"t201"})") << unknown << QString();
         QTest::newRow("empty body") << 500 << utf8 << QByteArray()
-                                    << QString::fromUtf8(simdjson::error_message(simdjson::EMPTY)) << QString();
+                                    << QStringLiteral("Resposta da API não é JSON (HTTP 500): ") +
+                                           QString::fromUtf8(simdjson::error_message(simdjson::EMPTY))
+                                    << QString();
         QTest::newRow("refusal not an object")
             << 400 << utf8 << QByteArray("[1]")
             << QStringLiteral("Não foi possível ler \"error\": a resposta é array, não um objeto") << QString();
@@ -119,6 +121,43 @@ private Q_SLOTS:
         QCOMPARE(storedToken(), stored.isNull() ? std::nullopt : std::optional<QString>(stored));
     }
 
+    // The token stored is the token received, or nothing is stored and the sign-in fails.
+    void storedTokenIsTheToken_data() {
+        QTest::addColumn<QByteArray>("json");  // the "token" member as JSON text
+        QTest::addColumn<QString>("stored");   // what the store then holds; null: the sign-in fails
+
+        QTest::newRow("plain") << QByteArray(R"("tok-1.ABC_x")") << QStringLiteral("tok-1.ABC_x");
+        QTest::newRow("empty") << QByteArray(R"("")") << QStringLiteral("");
+        QTest::newRow("non-ASCII") << QByteArray(R"("t\u00f8k\u20acn \u2713 \ud83d\ude97")")
+                                   << QStringLiteral("tøk€n ✓ 🚗");
+        QTest::newRow("control character") << QByteArray(R"("a\u0001b\tc")") << QStringLiteral("a\u0001b\tc");
+        QTest::newRow("long") << "\"" + QByteArray(8192, 'k') + "\"" << QString(8192, QLatin1Char('k'));
+        // Kept as it is: it is refused when a request would carry it.
+        QTest::newRow("line break") << QByteArray(R"("a\r\nb")") << QStringLiteral("a\r\nb");
+        // The Secret Service would keep only what comes before the NUL.
+        QTest::newRow("NUL inside") << QByteArray(R"("abc\u0000def")") << QString();
+        QTest::newRow("NUL alone") << QByteArray(R"("\u0000")") << QString();
+    }
+
+    void storedTokenIsTheToken() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, stored);
+        QVERIFY(!runTask(storage.saveToken(QStringLiteral("anterior"))).failed);
+        server.enqueue(ScriptedResponse::json(200, R"({"email":"a@b.c","token":)" + json + "}"));
+        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        const auto result = runTask(repository.login(QStringLiteral("a@b.c"), QStringLiteral("x")));
+        if (stored.isNull()) {
+            QCOMPARE(result.error, prefix + QStringLiteral("O valor para \"authToken\" contém caracteres que o cofre "
+                                                           "de senhas não guarda exatamente (NUL ou UTF-16 inválido); "
+                                                           "nada foi armazenado"));
+            QCOMPARE(storedToken(), std::optional<QString>(QStringLiteral("anterior")));
+        } else {
+            QVERIFY2(!result.failed, qPrintable(result.error));
+            QCOMPARE(result.value->token, stored);
+            QCOMPARE(storedToken(), std::optional<QString>(stored));
+        }
+    }
+
     void transportFailuresKeepTheClientsText() {
         // A dropped connection, and a port where nobody listens.
         server.enqueue(ScriptedResponse::closeConnection());
@@ -130,7 +169,7 @@ private Q_SLOTS:
         AuthRepository unreachable(testsupport::closedPortUrl() + QLatin1Char('/'), storage);
         const auto second = runTask(unreachable.login(QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(second.failed);
-        QCOMPARE(second.error, prefix + QStringLiteral("Connection refused"));
+        QCOMPARE(second.error, prefix + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)"));
         QCOMPARE(storedToken(), std::nullopt);
     }
 
@@ -140,6 +179,19 @@ private Q_SLOTS:
         AuthRepository repository(server.baseUrl() + QLatin1Char('/'), failing);
         const auto result = runTask(repository.login(QStringLiteral("a"), QStringLiteral("b")));
         QCOMPARE(result.error, prefix + QStringLiteral("The name org.freedesktop.secrets was not provided"));
+    }
+
+    // An address that would send the password in clear is refused before anything is sent.
+    void insecureAddressIsRefusedBeforeSending() {
+        const qsizetype before = server.requests().size();
+        QString withUser = server.baseUrl();
+        withUser.replace(QStringLiteral("http://"), QStringLiteral("http://ana:x@"));
+        for (const QString& base : {QStringLiteral("http://api.tuvira.com.br/"), withUser + QLatin1Char('/')}) {
+            AuthRepository repository(base, storage);
+            const auto result = runTask(repository.login(QStringLiteral("a"), QStringLiteral("b")));
+            QVERIFY2(result.error.startsWith(QStringLiteral("Exception: Endereço da API recusado: ")), qPrintable(result.error));
+        }
+        QCOMPARE(server.requests().size(), before);
     }
 
     void malformedAddressFailsWithoutThePrefix() {

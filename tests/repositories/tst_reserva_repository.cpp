@@ -178,7 +178,10 @@ private Q_SLOTS:
 
         const QString list = QStringLiteral("Exception: Erro ao obter localizações da API: ");
         const QString save = QStringLiteral("Exception: Erro ao salvar alterações: ");
-        const QString empty = QString::fromUtf8(simdjson::error_message(simdjson::EMPTY));
+        const auto notJson = [](int status, simdjson::error_code error) {
+            return QStringLiteral("Resposta da API não é JSON (HTTP %1): ").arg(status) +
+                   QString::fromUtf8(simdjson::error_message(error));
+        };
         const QString notObject = QStringLiteral("Não foi possível ler \"error\": a resposta é array, não um objeto");
 
         QTest::newRow("list: error") << false << 401 << utf8Json << QByteArray(R"({"error":"Token expirado"})")
@@ -192,11 +195,11 @@ private Q_SLOTS:
                                                   << save + QStringLiteral("[\"a\",1]");
         QTest::newRow("save: 200 is a refusal") << true << 200 << utf8Json << QByteArray("{}")
                                                 << save + QStringLiteral("Erro desconhecido");
-        QTest::newRow("save: 204 is a refusal") << true << 204 << utf8Json << QByteArray() << empty;
+        QTest::newRow("save: 204 is a refusal") << true << 204 << utf8Json << QByteArray() << notJson(204, simdjson::EMPTY);
         QTest::newRow("list: 201 is a refusal") << false << 201 << utf8Json << QByteArray("[]") << notObject;
-        QTest::newRow("list: empty body") << false << 503 << utf8Json << QByteArray() << empty;
+        QTest::newRow("list: empty body") << false << 503 << utf8Json << QByteArray() << notJson(503, simdjson::EMPTY);
         QTest::newRow("save: not JSON") << true << 502 << QByteArray("text/html") << QByteArray("<html>")
-                                        << QString::fromUtf8(simdjson::error_message(simdjson::TAPE_ERROR));
+                                        << notJson(502, simdjson::TAPE_ERROR);
         QTest::newRow("save: refusal not an object") << true << 400 << utf8Json << QByteArray("[1]") << notObject;
         QTest::newRow("list: error without charset") << false << 400 << QByteArray("application/json")
                                                      << QByteArray("{\"error\":\"Erro de autentica\xC3\xA7\xC3\xA3o\"}")
@@ -244,7 +247,7 @@ private Q_SLOTS:
 
         ReservaRepository unreachable(storage, testsupport::closedPortUrl());
         const auto second = runTask(unreachable.salvarAlteracoes(space(QStringLiteral("s"), 1, QStringLiteral("n"), true, QStringLiteral("Pcd"))));
-        QCOMPARE(second.error, prefix + QStringLiteral("Connection refused"));
+        QCOMPARE(second.error, prefix + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)"));
     }
 
     void noTokenSendsNothing() {

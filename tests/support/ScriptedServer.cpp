@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <memory>
+
 ScriptedResponse ScriptedResponse::json(int status, const QByteArray& body,
                                         const QByteArray& contentType) {
     ScriptedResponse response;
@@ -21,6 +24,16 @@ ScriptedResponse ScriptedResponse::json(int status, const QByteArray& body,
 ScriptedResponse ScriptedResponse::closeConnection() {
     ScriptedResponse response;
     response.close = true;
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::streamed(int status, const QByteArray& pattern, qint64 size, bool declareLength) {
+    ScriptedResponse response;
+    response.status = status;
+    response.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8")});
+    response.streamPattern = pattern;
+    response.streamSize = size;
+    response.declareLength = declareLength;
     return response;
 }
 
@@ -151,8 +164,39 @@ void ScriptedServer::answer(QTcpSocket* socket, const ScriptedResponse& response
     for (const auto& h : response.headers) {
         bytes += h.first + ": " + h.second + "\r\n";
     }
+    if (response.streamSize > 0) {
+        stream(socket, response, bytes);
+        return;
+    }
     bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     bytes += response.body;
     socket->write(bytes);
     socket->flush();
+}
+
+void ScriptedServer::stream(QTcpSocket* socket, const ScriptedResponse& response, QByteArray head) {
+    head += response.declareLength ? "Content-Length: " + QByteArray::number(response.streamSize) + "\r\n\r\n"
+                                   : QByteArray("Connection: close\r\n\r\n");
+    socket->write(head);
+    constexpr qint64 chunkSize = 256 * 1024;
+    QByteArray chunk;
+    while (chunk.size() < chunkSize) {
+        chunk += response.streamPattern;
+    }
+    auto left = std::make_shared<qint64>(response.streamSize);
+    const bool closeAtEnd = !response.declareLength;
+    auto more = [socket, chunk, left, closeAtEnd] {
+        // At most two chunks wait in the socket at any time.
+        while (*left > 0 && socket->bytesToWrite() < 2 * chunkSize) {
+            const qint64 n = std::min<qint64>(*left, chunk.size());
+            socket->write(chunk.constData(), n);
+            *left -= n;
+        }
+        if (*left == 0 && closeAtEnd && socket->bytesToWrite() == 0) {
+            *left = -1;
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }

@@ -14,16 +14,23 @@ using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One scripted answer: status, headers and raw body bytes as given. `close` drops the
 // connection without answering; `hold` keeps the request waiting until releaseHeld().
+// A streamed answer sends `streamSize` bytes repeating `streamPattern` instead of `body`,
+// written as the connection takes them (the server never holds them whole); without
+// `declareLength` it sends no Content-Length and ends the body by closing the connection.
 struct ScriptedResponse {
     int status = 200;
     RawHeaders headers;
     QByteArray body;
     bool close = false;
     bool hold = false;
+    qint64 streamSize = 0;
+    QByteArray streamPattern;
+    bool declareLength = true;
 
     static ScriptedResponse json(int status, const QByteArray& body,
                                  const QByteArray& contentType = "application/json; charset=utf-8");
     static ScriptedResponse closeConnection();
+    static ScriptedResponse streamed(int status, const QByteArray& pattern, qint64 size, bool declareLength);
     ScriptedResponse held() const {
         ScriptedResponse copy = *this;
         copy.hold = true;
@@ -72,6 +79,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const ScriptedResponse& response);
+    void stream(QTcpSocket* socket, const ScriptedResponse& response, QByteArray head);
 
     QTcpServer* m_server;
     QList<ScriptedResponse> m_queue;

@@ -10,6 +10,7 @@
 #include "net/HttpClient.h"
 #include "net/ReplyBody.h"
 #include "net/RequestBody.h"
+#include "net/TransportFailure.h"
 #include "services/StorageService.h"
 
 #include <nlohmann/json.hpp>
@@ -91,7 +92,7 @@ QCoro::Task<void> enviar(Envio envio) {
                         token ? HttpClient::bearer(*token) : QByteArray("Bearer null")});
         headers.append({QByteArray("Content-Type"), HttpClient::jsonContentType()});
         const QByteArray body = locationBody(envio);
-        const QUrl url = ApiUrl::parse(envio.baseUrl + QStringLiteral("/Location"));
+        const QUrl url = ApiUrl::build(envio.baseUrl, QStringLiteral("/Location"));
         const QByteArray method("POST");
         const HttpResponse response = co_await HttpClient::send(method, url, headers, body);
         if (response.status == 200) {
@@ -100,8 +101,15 @@ QCoro::Task<void> enviar(Envio envio) {
             outcome = QStringLiteral("Falha ao enviar dados: ") +
                       ReplyBody::toTextLenient(response.body, response.contentType);
         }
+    } catch (const TransportFailure& error) {
+        // The request may have reached the API with its answer lost: the location may or may
+        // not be registered. Otherwise the connection was never made and nothing left.
+        outcome = (error.requestMayHaveArrived() ? QStringLiteral("Sem resposta válida da API: ")
+                                                 : QStringLiteral("Dados não enviados: ")) +
+                  failureText(error);
     } catch (const std::exception& error) {
-        outcome = QStringLiteral("Falha ao enviar dados: ") + failureText(error);
+        // A number that does not convert, the token store, the address: nothing was sent.
+        outcome = QStringLiteral("Dados não enviados: ") + failureText(error);
     }
     Diagnostics::line(outcome);
     if (envio.showMessage) {

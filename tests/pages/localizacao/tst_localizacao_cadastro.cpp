@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -23,6 +24,8 @@
 namespace {
 
 const QString falha = QStringLiteral("Falha ao enviar dados: ");
+const QString naoEnviados = QStringLiteral("Dados não enviados: ");
+const QString semResposta = QStringLiteral("Sem resposta válida da API: ");
 
 // The six inputs, in the order of the form's state.
 struct Formulario {
@@ -69,7 +72,8 @@ struct Janela {
 QStringList linhasDoEnvio(const DiagnosticsCapture& capture) {
     QStringList result;
     for (const QString& line : capture.lines) {
-        if (line.startsWith(QStringLiteral("Dados enviados")) || line.startsWith(falha)) {
+        if (line.startsWith(QStringLiteral("Dados enviados")) || line.startsWith(falha) ||
+            line.startsWith(naoEnviados) || line.startsWith(semResposta)) {
             result.append(line);
         }
     }
@@ -224,9 +228,9 @@ private Q_SLOTS:
         const qsizetype before = envios().size();
         Janela janela;
         DiagnosticsCapture capture;
-        QCOMPARE(enviar(janela, f, capture), falha + motivo);
+        QCOMPARE(enviar(janela, f, capture), naoEnviados + motivo);
         QVERIFY(qobject_cast<GerenciamentoDeReserva*>(janela.root->stack()->top()));
-        QTRY_VERIFY(janela.mensagens->contains(falha + motivo));
+        QTRY_VERIFY(janela.mensagens->contains(naoEnviados + motivo));
         QCOMPARE(envios().size(), before);
     }
 
@@ -236,7 +240,7 @@ private Q_SLOTS:
         Janela janela;
         DiagnosticsCapture capture;
         const QString line = enviar(janela, Formulario(), capture);
-        QCOMPARE(line, falha + QStringLiteral("O token armazenado contém caracteres que não podem ir "
+        QCOMPARE(line, naoEnviados + QStringLiteral("O token armazenado contém caracteres que não podem ir "
                                               "no cabeçalho Authorization"));
         QVERIFY(!line.contains(QStringLiteral("X-Extra")));
         QCOMPARE(envios().size(), before);
@@ -278,13 +282,42 @@ private Q_SLOTS:
         QTRY_VERIFY(janela.mensagens->contains(line));
     }
 
-    void failedConnectionIsReported() {
-        server.setDefault(ScriptedResponse::closeConnection());
-        Janela janela;
+    // A reader of the log tells a refusal of the API from a sending that never left and from
+    // one whose answer was lost.
+    void linesTellWhatBecameOfTheSending_data() {
+        QTest::addColumn<QString>("api");  // empty: the scripted server
+        QTest::addColumn<bool>("drop");    // the scripted server drops the connection
+        QTest::addColumn<QString>("line");
+        QTest::newRow("refusal") << QString() << false << falha + QStringLiteral("{\"error\":\"Nome repetido\"}");
+        QTest::newRow("connection refused")
+            << testsupport::closedPortUrl() << false
+            << naoEnviados + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)");
+        QTest::newRow("address in clear")
+            << QStringLiteral("http://api.tuvira.com.br") << false
+            << naoEnviados + QStringLiteral("Exception: Endereço da API recusado: http://api.tuvira.com.br (sem https, "
+                                            "senha e token iriam sem criptografia; http só é aceito para localhost, "
+                                            "127.0.0.0/8 e ::1)");
+        QTest::newRow("connection dropped")
+            << QString() << true
+            << semResposta + QStringLiteral("A API encerrou a conexão antes do fim da resposta (Connection closed)");
+    }
+
+    void linesTellWhatBecameOfTheSending() {
+        QFETCH(QString, api);
+        QFETCH(bool, drop);
+        QFETCH(QString, line);
+        const auto restore = qScopeGuard([this] { qputenv("TUVIRA_API_URL", server.baseUrl().toUtf8()); });
+        if (!api.isEmpty()) {
+            qputenv("TUVIRA_API_URL", api.toUtf8());
+        }
+        server.setDefault(drop ? ScriptedResponse::closeConnection()
+                               : ScriptedResponse::json(400, R"({"error":"Nome repetido"})"));
         DiagnosticsCapture capture;
-        const QString line = enviar(janela, Formulario(), capture);
-        QVERIFY2(line.startsWith(falha) && line.size() > falha.size(), qPrintable(line));
-        QTRY_VERIFY(janela.mensagens->contains(line));
+        {
+            Janela janela;
+            QCOMPARE(enviar(janela, Formulario(), capture), line);
+            QTRY_VERIFY(janela.mensagens->contains(line));
+        }
     }
 
     void theSendingOutlivesTheScreenAndItsWindow() {

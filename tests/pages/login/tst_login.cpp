@@ -132,7 +132,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("expected");
         QTest::newRow("refusal with error") << true << prefix + QStringLiteral("Exception: Credenciais inválidas");
-        QTest::newRow("API unreachable") << false << prefix + QStringLiteral("Connection refused");
+        QTest::newRow("API unreachable") << false << prefix + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)");
     }
 
     void failureShowsTheMessageAndKeepsTheScreen() {
