@@ -18,6 +18,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-core
   # scripts/render-images.sh: SVG sources of the pictures to PNG
   librsvg2-bin
+  # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime; the HTTPS end-to-end test
+  # makes its certificate with the openssl command
+  clang libclang-rt-14-dev openssl
 )
 
 missing=()
