@@ -73,6 +73,11 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         QSslConfiguration::setDefaultConfiguration(systemDefault);
+        // Kept-alive TLS connections are closed now, while the event loop still runs, so
+        // their sockets and OpenSSL state are gone before the process ends.
+        HttpClient::manager().clearConnectionCache();
+        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         server.reset();
     }
 
