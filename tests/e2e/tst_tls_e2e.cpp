@@ -24,8 +24,7 @@ const QString kPrefix = QStringLiteral("Exception: Erro na comunicação com a A
 
 // The access log's request lines ("PUT /Login 200"), without the server's other messages.
 QStringList requestLines(const QByteArray& log) {
-    static const QRegularExpression line(QStringLiteral("^[A-Z]+ /.*$"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^[A-Z]+ /.*$"), QRegularExpression::MultilineOption);
     QStringList lines;
     for (auto it = line.globalMatch(QString::fromUtf8(log)); it.hasNext();) {
         lines.append(it.next().captured());
@@ -53,20 +52,20 @@ private Q_SLOTS:
         const QString key = dir.filePath(QStringLiteral("key.pem"));
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::ForwardedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=tuvira-api de teste"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
-                       QStringLiteral("-out"), certificate});
+        openssl.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+             QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+             QStringLiteral("/CN=tuvira-api de teste"), QStringLiteral("-addext"),
+             QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+             QStringLiteral("-out"), certificate});
         QVERIFY2(openssl.waitForFinished(60000), "openssl did not finish");
         QCOMPARE(openssl.exitCode(), 0);
 
         server = std::make_unique<ApiServerProcess>(
-            email, password, true, QStringList{QStringLiteral("--cert"), certificate, QStringLiteral("--key"), key},
-            true);
+            email, password, true,
+            QStringList{QStringLiteral("--cert"), certificate, QStringLiteral("--key"), key}, true);
         QVERIFY2(server->started(), server->log().constData());
         QVERIFY(server->baseUrl().startsWith(QLatin1String("https://127.0.0.1:")));
     }
@@ -127,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(list.value->size(), 3);
 
         // Exactly these two requests arrived, the refused ones of the test before never did.
-        QTRY_COMPARE(requestLines(server->log()),
-                     (QStringList{QStringLiteral("PUT /Login 200"), QStringLiteral("POST /Location/list 200")}));
+        QTRY_COMPARE(requestLines(server->log()), (QStringList{QStringLiteral("PUT /Login 200"),
+                                                               QStringLiteral("POST /Location/list 200")}));
     }
 };
 

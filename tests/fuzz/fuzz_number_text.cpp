@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.has_value() && *again == *decimal);
     }
     // A fraction or an exponent never reads as a whole number.
-    if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E'))) {
+    if (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char('e')) ||
+        text.contains(QLatin1Char('E'))) {
         FUZZ_CHECK(!whole.has_value());
     }
     return 0;

@@ -33,22 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QString lenient = ReplyBody::toTextLenient(body, contentType);
     switch (charset) {
-    case ReplyBody::Charset::Latin1:
-        FUZZ_CHECK(utf8.has_value());
-        FUZZ_CHECK(QString::fromUtf8(*utf8) == QString::fromLatin1(body));
-        FUZZ_CHECK(lenient == QString::fromLatin1(body));
-        break;
-    case ReplyBody::Charset::Ascii:
-        FUZZ_CHECK(utf8.has_value() == std::all_of(body.begin(), body.end(), [](char c) {
-                       return static_cast<unsigned char>(c) < 128;
-                   }));
-        [[fallthrough]];
-    case ReplyBody::Charset::Utf8:
-        if (utf8) {
-            FUZZ_CHECK(*utf8 == body);
-            FUZZ_CHECK(ReplyBody::toText(body, contentType) == lenient);
-        }
-        break;
+        case ReplyBody::Charset::Latin1:
+            FUZZ_CHECK(utf8.has_value());
+            FUZZ_CHECK(QString::fromUtf8(*utf8) == QString::fromLatin1(body));
+            FUZZ_CHECK(lenient == QString::fromLatin1(body));
+            break;
+        case ReplyBody::Charset::Ascii:
+            FUZZ_CHECK(utf8.has_value() == std::all_of(body.begin(), body.end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 128;
+                       }));
+            [[fallthrough]];
+        case ReplyBody::Charset::Utf8:
+            if (utf8) {
+                FUZZ_CHECK(*utf8 == body);
+                FUZZ_CHECK(ReplyBody::toText(body, contentType) == lenient);
+            }
+            break;
     }
     if (!utf8) {
         return 0;
