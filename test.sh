@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: in the normal build and in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzz target
+# for a short while in a clang build of its own. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,5 +26,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:detect_
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/scripts/ubsan.supp"
 run_tests build-asan
+
+echo "== libFuzzer targets (clang, ASan + UBSan), 20 seconds each"
+./scripts/fuzz.sh 20
 
 echo "All tests passed."

@@ -21,6 +21,9 @@ PACKAGES=(
   # the Debian packages (cmake --build build --target package: dpkg-shlibdeps and file list
   # their dependencies, librsvg2-bin above renders the icons) and their checks
   dpkg-dev file lintian desktop-file-utils appstream
+  # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime; the HTTPS end-to-end test
+  # makes its certificate with the openssl command
+  clang libclang-rt-14-dev openssl
 )
 
 missing=()

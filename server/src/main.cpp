@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -52,6 +53,20 @@ std::string urlHost(const std::string &host) {
 }
 
 int serve(const Options &options) {
+  // HTTPS when a certificate is given (cpp-httplib with OpenSSL), plain HTTP otherwise.
+  const bool tls = !options.certificate.empty();
+  std::unique_ptr<httplib::Server> serverOwner;
+  if (tls)
+    serverOwner = std::make_unique<httplib::SSLServer>(options.certificate.c_str(),
+                                                       options.privateKey.c_str());
+  else
+    serverOwner = std::make_unique<httplib::Server>();
+  if (!serverOwner->is_valid()) {
+    std::fprintf(stderr, "tuvira-api: cannot use the certificate %s with the key %s\n",
+                 options.certificate.c_str(), options.privateKey.c_str());
+    return 1;
+  }
+
   std::string path = options.database.empty() ? defaultDatabasePath() : options.database;
   prepareDirectory(path);
   Database db(path);
@@ -70,7 +85,7 @@ int serve(const Options &options) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  httplib::Server server;
+  httplib::Server &server = *serverOwner;
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_read_timeout(10);
   server.set_write_timeout(10);
@@ -108,7 +123,7 @@ int serve(const Options &options) {
   });
 
   // The socket is bound and listening: connections are queued from here on.
-  std::printf("listening on http://%s:%d\n", urlHost(options.host).c_str(), port);
+  std::printf("listening on %s://%s:%d\n", tls ? "https" : "http", urlHost(options.host).c_str(), port);
   std::fflush(stdout);
 
   bool ok = server.listen_after_bind();

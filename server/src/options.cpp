@@ -40,7 +40,8 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error) {
         return std::nullopt;
       options.demo = true;
     } else if (name == "--host" || name == "--port" || name == "--database" ||
-               name == "--admin-email" || name == "--admin-password") {
+               name == "--admin-email" || name == "--admin-password" || name == "--cert" ||
+               name == "--key") {
       char *text = value();
       if (!text) {
         error = std::string(name) + " needs a value";
@@ -74,6 +75,12 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error) {
         }
         options.adminEmail = v;
         emailGiven = true;
+      } else if (name == "--cert" || name == "--key") {
+        if (v.empty()) {
+          error = std::string(name) + " must not be empty";
+          return std::nullopt;
+        }
+        (name == "--cert" ? options.certificate : options.privateKey) = v;
       } else {
         options.adminPassword = std::string(v);
         std::memset(text, 'x', v.size());
@@ -87,6 +94,10 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error) {
     error = "--admin-email and --admin-password go together";
     return std::nullopt;
   }
+  if (options.certificate.empty() != options.privateKey.empty()) {
+    error = "--cert and --key go together";
+    return std::nullopt;
+  }
   if (options.adminPassword && options.adminPassword->empty()) {
     error = "--admin-password must not be empty";
     return std::nullopt;
@@ -96,7 +107,7 @@ std::optional<Options> parseOptions(int argc, char **argv, std::string &error) {
 
 std::string usage() {
   return "usage: tuvira-api [--host 127.0.0.1] [--port 8080] [--database PATH] [--demo]\n"
-         "                  [--admin-email E --admin-password P]\n"
+         "                  [--admin-email E --admin-password P] [--cert PEM --key PEM]\n"
          "\n"
          "  --host H            address to listen on (default 127.0.0.1)\n"
          "  --port N            port to listen on; 0 picks a free one (default 8080)\n"
@@ -106,9 +117,11 @@ std::string usage() {
          "  --demo              add three sample locations with their spaces, once\n"
          "  --admin-email E     create this administrator, or set its password,\n"
          "  --admin-password P  with this password\n"
+         "  --cert PEM          serve HTTPS with this certificate (and its chain)\n"
+         "  --key PEM           and this private key; without them, plain HTTP\n"
          "\n"
-         "Prints \"listening on http://HOST:PORT\" once it accepts connections;\n"
-         "stops on SIGINT or SIGTERM.\n";
+         "Prints \"listening on http://HOST:PORT\" (https with --cert) once it accepts\n"
+         "connections; stops on SIGINT or SIGTERM.\n";
 }
 
 std::string defaultDatabasePath() {

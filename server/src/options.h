@@ -13,6 +13,9 @@ struct Options {
   bool demo = false;
   std::string adminEmail;
   std::optional<std::string> adminPassword;
+  // PEM files for HTTPS; both empty: plain HTTP.
+  std::string certificate; // the server's certificate, optionally followed by its chain
+  std::string privateKey;
   bool help = false;
 };
 

@@ -1,6 +1,7 @@
 #include "widgets/EditarVagaDialog.h"
 
 #include "app/Theme.h"
+#include "models/NumberText.h"
 #include "models/ParkingSpaceKind.h"
 
 #include <QApplication>
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <limits>
 
 EditarVagaDialog* EditarVagaDialog::abrir(QWidget* anchor, const ParkingSpaceModel& vaga,
                                           std::function<void(ParkingSpaceModel)> onSalvar) {
@@ -141,37 +140,8 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
 }
 
 std::optional<qint64> EditarVagaDialog::lerAndar(const QString& texto) {
-    const QString limpo = texto.trimmed();
-    qsizetype at = 0;
-    bool negativo = false;
-    if (at < limpo.size() && (limpo.at(at) == u'-' || limpo.at(at) == u'+')) {
-        negativo = limpo.at(at) == u'-';
-        ++at;
-    }
-    if (at == limpo.size()) {
-        return std::nullopt;
-    }
-    // Accumulated as a negative number, whose range reaches one further than the positive.
-    qint64 valor = 0;
-    constexpr qint64 minimo = std::numeric_limits<qint64>::min();
-    for (; at < limpo.size(); ++at) {
-        const char16_t c = limpo.at(at).unicode();
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-        const int digito = c - u'0';
-        if (valor < (minimo + digito) / 10) {
-            return std::nullopt;
-        }
-        valor = valor * 10 - digito;
-    }
-    if (negativo) {
-        return valor;
-    }
-    if (valor == minimo) {
-        return std::nullopt;
-    }
-    return -valor;
+    // The same whole-number grammar as every other number the administrator types.
+    return NumberText::wholeNumber(texto);
 }
 
 void EditarVagaDialog::andarAlterado(const QString& texto) {

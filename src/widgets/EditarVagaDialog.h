@@ -38,8 +38,9 @@ public:
 
     EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(ParkingSpaceModel)> onSalvar, QWidget* window);
 
-    // The floor text as a whole number: optional blanks around it, an optional sign, then one
-    // or more decimal digits, within the signed 64-bit range. Anything else yields nothing.
+    // The floor text as a whole number (NumberText::wholeNumber): optional blanks around it,
+    // an optional sign, then one or more decimal digits, within the signed 64-bit range.
+    // Anything else yields nothing.
     static std::optional<qint64> lerAndar(const QString& texto);
 
     const ParkingSpaceModel& vaga() const { return m_vaga; }

@@ -1,13 +1,22 @@
 #include "ApiServerProcess.h"
 
-ApiServerProcess::ApiServerProcess(const QString& email, const QString& password, bool demo) {
+#include <QFile>
+
+ApiServerProcess::ApiServerProcess(const QString& email, const QString& password, bool demo,
+                                   const QStringList& extraArguments, bool keepLog) {
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
                      m_dir.filePath(QStringLiteral("api.sqlite3")), QStringLiteral("--admin-email"), email,
                      QStringLiteral("--admin-password"), password};
     if (demo) {
         args.append(QStringLiteral("--demo"));
     }
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    args.append(extraArguments);
+    if (keepLog) {
+        m_logFile = m_dir.filePath(QStringLiteral("api.log"));
+        m_process.setStandardErrorFile(m_logFile);
+    } else {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
     m_process.start(QStringLiteral(TUVIRA_API_BINARY), args);
     if (!m_process.waitForStarted(10000)) {
         return;
@@ -19,6 +28,11 @@ ApiServerProcess::ApiServerProcess(const QString& email, const QString& password
     if (line.startsWith(prefix)) {
         m_baseUrl = line.mid(prefix.size());
     }
+}
+
+QByteArray ApiServerProcess::log() const {
+    QFile file(m_logFile);
+    return !m_logFile.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 ApiServerProcess::~ApiServerProcess() {

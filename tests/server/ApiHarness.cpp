@@ -138,7 +138,7 @@ ServerProcess::ServerProcess(const std::vector<std::string> &args, std::filesyst
   while (out.find('\n') == std::string::npos && readSome(stdoutFd_, out, deadline)) {
   }
   auto newline = out.find('\n');
-  static const std::regex line(R"(listening on http://127\.0\.0\.1:([0-9]+))");
+  static const std::regex line(R"(listening on https?://127\.0\.0\.1:([0-9]+))");
   std::smatch match;
   std::string first = out.substr(0, newline);
   if (newline != std::string::npos && std::regex_match(first, match, line)) {

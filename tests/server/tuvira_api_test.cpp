@@ -5,13 +5,25 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <regex>
 #include <set>
+#include <thread>
 
 using namespace apitest;
 
@@ -557,6 +569,170 @@ TEST_F(TuviraApi, NeitherPasswordNorTokenIsStoredOrLogged) {
   }
 }
 
+// Raw bytes over a fresh connection, the way a confused or hostile client talks; the status
+// of the reply, or 0 when the server closed without one.
+int sendRaw(int port, const std::string &bytes) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0)
+    return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{30, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  int status = -1;
+  if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+      write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+    shutdown(fd, SHUT_WR);
+    std::string reply;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+      reply.append(buffer, static_cast<std::size_t>(n));
+    std::smatch match;
+    static const std::regex statusLine(R"(^HTTP/1\.[01] ([0-9]{3}) )");
+    // A reset after the reply (the server closing with bytes of ours unread) still counts
+    // as an answer; a read that timed out does not.
+    if (std::regex_search(reply, match, statusLine))
+      status = std::stoi(match[1]);
+    else
+      status = n < 0 && errno != ECONNRESET ? -1 : 0;
+  }
+  close(fd);
+  return status;
+}
+
+// Eight clients at once for ten seconds, each on its own kept-alive connection, mixing
+// location lists, saves of its own spaces, wrong sign-ins and garbage. Every request gets the
+// answer its kind deserves (never a 5xx), and afterwards every space holds the last save
+// that was accepted for it.
+TEST_F(TuviraApi, EightClientsForTenSecondsGetTheirAnswersAndKeepTheirLastSaves) {
+  constexpr int kClients = 8;
+  constexpr auto kRun = std::chrono::seconds(10);
+  const std::string token = signIn();
+  const Json before = list(token);
+  std::vector<std::string> spaceIds;
+  for (const Json &location : before)
+    for (const Json &space : location["parkingSpaces"])
+      spaceIds.push_back(space["id"]);
+  ASSERT_GE(spaceIds.size(), static_cast<std::size_t>(kClients));
+
+  std::mutex mutex;
+  std::vector<std::string> wrongAnswers;
+  std::map<std::string, Json> lastAccepted;
+  std::map<std::string, int> done;
+  const int port = server->port();
+  const std::string wrongLogin = Json{{"email", kAdmin}, {"password", password + "?"}}.dump();
+  const std::string listBody = Json{{"locationIds", Json::array()}, {"includeParkingSpaces", true}}.dump();
+  const auto deadline = std::chrono::steady_clock::now() + kRun;
+
+  auto client = [&](int number) {
+    std::mt19937 random(static_cast<std::uint32_t>(number) + 1);
+    // Each client saves only its own spaces, so the order of its saves is known.
+    std::vector<std::string> mine;
+    for (std::size_t i = static_cast<std::size_t>(number); i < spaceIds.size(); i += kClients)
+      mine.push_back(spaceIds[i]);
+    std::map<std::string, Json> accepted;
+    std::map<std::string, int> counts;
+    std::vector<std::string> wrong;
+
+    httplib::Client http("127.0.0.1", port);
+    http.set_keep_alive(true);
+    http.set_url_encode(false);
+    http.set_read_timeout(60);
+    const httplib::Headers authorized = {{"Authorization", bearer(token)}};
+    auto check = [&](const char *kind, int status, bool expected) {
+      ++counts[kind];
+      if (!expected || status >= 500 || status == -1)
+        wrong.push_back(std::string(kind) + " answered " + std::to_string(status));
+    };
+    auto statusOf = [](const httplib::Result &result) { return result ? result->status : -1; };
+
+    // Every kind comes up within a client's first eight steps; sign-ins, which cost the
+    // server a password hash each, are the rarest.
+    for (int step = 0; std::chrono::steady_clock::now() < deadline; ++step) {
+      const int kind = step % 8;
+      if (kind == 0 || kind == 3 || (kind == 5 && step % 16 >= 8)) {
+        auto result = http.Post("/Location/list", authorized, listBody, kJsonType);
+        check("list", statusOf(result),
+              statusOf(result) == 200 && Json::parse(result->body, nullptr, false).is_array());
+      } else if (kind == 1 || kind == 4 || kind == 6) {
+        const std::string &id = mine[random() % mine.size()];
+        Json change = {{"floor", static_cast<int>(random() % 41) - 20},
+                       {"parkingSpaceName", "Carga " + std::to_string(number) + "-" + std::to_string(step)},
+                       {"parkingSpaceType", static_cast<int>(random() % 3)},
+                       {"isOccupied", random() % 2 == 0}};
+        auto result = http.Patch(("/ParkingSpace?id=" + id).c_str(), authorized, change.dump(), kJsonType);
+        check("save", statusOf(result), statusOf(result) == 201);
+        if (statusOf(result) == 201) {
+          static const char *kinds[] = {"Electric", "Combustion", "Pcd"};
+          accepted[id] = Json{{"id", id},
+                              {"floor", change["floor"]},
+                              {"name", change["parkingSpaceName"]},
+                              {"isOccupied", change["isOccupied"]},
+                              {"type", kinds[change["parkingSpaceType"].get<int>()]}};
+        }
+      } else if (kind == 5) {
+        auto result = http.Put("/Login", wrongLogin, kJsonType);
+        check("wrong sign-in", statusOf(result), statusOf(result) == 401);
+      } else {
+        std::string noise(1 + random() % 512, '\0');
+        for (char &c : noise)
+          c = static_cast<char>(random());
+        switch ((step / 8 + kind + number) % 3) {
+        case 0: { // a body that is not JSON, with a valid token
+          auto result = http.Patch(("/ParkingSpace?id=" + mine.front()).c_str(), authorized, noise, kJsonType);
+          check("garbage body", statusOf(result), statusOf(result) >= 400 && statusOf(result) < 500);
+          break;
+        }
+        case 1: { // a request line and headers of random bytes
+          const int status = sendRaw(port, noise + "\r\n\r\n");
+          check("garbage request", status, status == 0 || (status >= 400 && status < 500));
+          break;
+        }
+        default: { // a token the server never handed out
+          auto result = http.Post("/Location/list", {{"Authorization", "Bearer " + randomText(32)}},
+                                  listBody, kJsonType);
+          check("forged token", statusOf(result), statusOf(result) == 401);
+          break;
+        }
+        }
+      }
+    }
+    std::lock_guard lock(mutex);
+    wrongAnswers.insert(wrongAnswers.end(), wrong.begin(), wrong.end());
+    lastAccepted.merge(accepted);
+    for (const auto &[kind, count] : counts)
+      done[kind] += count;
+  };
+
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.emplace_back(client, i);
+  for (auto &c : clients)
+    c.join();
+
+  std::string summary;
+  for (const auto &[kind, count] : done)
+    summary += kind + ": " + std::to_string(count) + "  ";
+  std::printf("%s\n", summary.c_str());
+  EXPECT_TRUE(wrongAnswers.empty()) << wrongAnswers.size() << " wrong answers, first: " << wrongAnswers.front();
+  for (const char *kind : {"list", "save", "wrong sign-in", "garbage body", "garbage request", "forged token"})
+    EXPECT_GT(done[kind], 0) << kind << " never ran; " << summary;
+
+  const Json after = list(token);
+  std::size_t checked = 0;
+  for (const Json &location : after)
+    for (const Json &space : location["parkingSpaces"])
+      if (auto saved = lastAccepted.find(space["id"]); saved != lastAccepted.end()) {
+        EXPECT_EQ(space, saved->second);
+        ++checked;
+      }
+  EXPECT_EQ(checked, lastAccepted.size());
+  EXPECT_FALSE(lastAccepted.empty());
+}
+
 TEST(TuviraApiCommandLine, RefusesBadOptionsBeforeStarting) {
   TempDir dir;
   std::ofstream(dir.path() / "file") << "not a directory";
@@ -574,6 +750,11 @@ TEST(TuviraApiCommandLine, RefusesBadOptionsBeforeStarting) {
       {{"--admin-email", "a@b.test", "--admin-password", "", "--database", db}, 2},
       {{"--unknown", "--database", db}, 2},
       {{"--demo=yes", "--database", db}, 2},
+      {{"--cert", (dir.path() / "file").string(), "--database", db}, 2},
+      {{"--key", (dir.path() / "file").string(), "--database", db}, 2},
+      {{"--port", "0", "--cert", (dir.path() / "none.pem").string(), "--key",
+        (dir.path() / "none.pem").string(), "--database", db},
+       1},
       {{"--port", "0", "--database", (dir.path() / "file" / "db.sqlite3").string()}, 1},
   };
   for (const auto &c : cases) {
