@@ -18,6 +18,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-core
   # scripts/render-images.sh: SVG sources of the pictures to PNG
   librsvg2-bin
+  # tests/a11y: the program driven through the desktop's accessibility bus (AT-SPI), with
+  # keys sent through XTEST, on a virtual display
+  at-spi2-core python3 python3-pyatspi xdotool
 )
 
 missing=()

@@ -63,12 +63,12 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
         "QLineEdit:focus { border: 2px solid %1; padding: 5px 7px; }"
         "QLineEdit[invalido=\"true\"] { border: 2px solid #D32F2F; padding: 5px 7px; }"
         "QLabel#dicaDoAndar { color: #D32F2F; font-size: 12px; }"
-        "QPushButton { color: #3F8F8B; background: transparent; border: 2px solid transparent;"
+        "QPushButton { color: %2; background: transparent; border: 2px solid transparent;"
         " border-radius: 8px; padding: 8px 12px; font-size: 14px; font-weight: 600; }"
         "QPushButton:hover { background: #EEF7F7; }"
         "QPushButton:focus { border-color: %1; }"
         "QPushButton:disabled { color: #BDBDBD; }")
-                                .arg(Theme::accentCss()));
+                                .arg(Theme::focusRingCss(), Theme::strongAccentCss()));
 
     auto* titulo = new QLabel(QStringLiteral("Editar Vaga"), m_cartao);
     titulo->setObjectName(QStringLiteral("tituloEditarVaga"));
