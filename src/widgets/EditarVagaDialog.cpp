@@ -75,6 +75,8 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
 
     m_tipoCombo->setObjectName(QStringLiteral("tipoCombo"));
     m_tipoCombo->setAccessibleName(QStringLiteral("Tipo da vaga"));
+    // On Linux a drop-down list is named by its current item; the description keeps what it is.
+    m_tipoCombo->setAccessibleDescription(QStringLiteral("Tipo da vaga"));
     m_tipoCombo->addItems(ParkingSpaceKind::choosableKinds());
     m_tipoCombo->setPlaceholderText(QStringLiteral("Andar"));
     m_tipoCombo->setCurrentIndex(static_cast<int>(ParkingSpaceKind::choosableKinds().indexOf(m_vaga.type())));

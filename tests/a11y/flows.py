@@ -45,7 +45,7 @@ def grid_edit(d):
     before = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
     combo = d.find("combo box", "Localização")
     wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
-    d.focus(combo)
+    d.tab_to("combo box", "Localização")
     d.key("Down")  # the first location, chosen without opening the list
     grid = d.find("table", "Vagas")
     wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
@@ -75,10 +75,13 @@ def grid_edit(d):
 
     space = next(s for s in before.values() if s["name"] == space_name)
     new_floor = str(space["floor"] + 7)
+    since = d.mark()
     d.key("Return")
     dialog_floor = d.find("text", "Andar")
-    wait_until("the dialog's focus", lambda: d.focused() is not None and d.focused().get_name() in
-               ("Tipo da vaga", "Andar", "Ocupada", "Cancelar", "Salvar"))
+    # The keyboard is in the dialog.
+    d.wait_event("the dialog's focus", lambda kind, detail, r, n, desc: kind == "object:state-changed:focused"
+                 and detail == 1 and (desc == "Tipo da vaga" or n in ("Andar", "Ocupada", "Cancelar", "Salvar")),
+                 since)
     d.type_into(dialog_floor, new_floor)
     d.focus(d.find("push button", "Salvar"))
     since = d.mark()

@@ -275,6 +275,19 @@ class Desktop:
         check(obj.get_component_iface().grab_focus(), f"could not focus {role(obj)} {name(obj)!r}")
         wait_until(f"the focus on {role(obj)} {name(obj)!r}", lambda: has_state(obj, Atspi.StateType.FOCUSED))
 
+    def tab_to(self, role_name, name_text, steps=20):
+        """Presses Tab until the focus lands on this control, as a keyboard user reaches it."""
+        for _ in range(steps):
+            since = self.mark()
+            self.key("Tab")
+            event = self.wait_event("the focus to move", lambda kind, detail, *rest:
+                                    kind == "object:state-changed:focused" and detail == 1, since)
+            pump()
+            last = [e for e in self.events[since:] if e[0] == "object:state-changed:focused" and e[1] == 1][-1]
+            if last[2] == role_name and last[3] == name_text:
+                return event
+        raise FlowFailure(f"Tab never reached {role_name} {name_text!r}")
+
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "30", *keys], check=True, timeout=TIMEOUT)
 
@@ -332,5 +345,8 @@ def run(flows):
             flow(desktop)
         except FlowFailure as failure:
             print(f"FAIL {flow_name}: {failure}", file=sys.stderr)
+            print("last events from the bus:", file=sys.stderr)
+            for event in desktop.events[-15:]:
+                print("  ", event, file=sys.stderr)
             sys.exit(1)
     print(f"PASS {flow_name}")

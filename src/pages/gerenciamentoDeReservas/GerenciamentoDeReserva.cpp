@@ -82,6 +82,8 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     m_estabelecimentos = new QComboBox(m_caixa);
     m_estabelecimentos->setObjectName(QStringLiteral("estabelecimentoCombo"));
     m_estabelecimentos->setAccessibleName(QStringLiteral("Localização"));
+    // On Linux a drop-down list is named by its current item; the description keeps what it is.
+    m_estabelecimentos->setAccessibleDescription(QStringLiteral("Localização"));
     m_estabelecimentos->setMinimumHeight(36);
     // Also the location already shown: choosing it again loads it again.
     connect(m_estabelecimentos, &QComboBox::activated, m_state,
