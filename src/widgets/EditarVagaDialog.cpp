@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -77,6 +78,10 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
     m_tipoCombo->setAccessibleName(QStringLiteral("Tipo da vaga"));
     // On Linux a drop-down list is named by its current item; the description keeps what it is.
     m_tipoCombo->setAccessibleDescription(QStringLiteral("Tipo da vaga"));
+    // The placeholder "Andar" in the hint colour, not the toolkit's half-transparent text (4.0:1).
+    QPalette paleta = m_tipoCombo->palette();
+    paleta.setColor(QPalette::PlaceholderText, Theme::hint());
+    m_tipoCombo->setPalette(paleta);
     m_tipoCombo->addItems(ParkingSpaceKind::choosableKinds());
     m_tipoCombo->setPlaceholderText(QStringLiteral("Andar"));
     m_tipoCombo->setCurrentIndex(static_cast<int>(ParkingSpaceKind::choosableKinds().indexOf(m_vaga.type())));
