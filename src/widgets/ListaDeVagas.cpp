@@ -143,7 +143,8 @@ QModelIndex ListaDeVagas::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 }
 
 void ListaDeVagas::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    // Past QTableView's own announcement, which names the wrong cell while the headers are hidden.
+    // In place of QTableView's own announcement: one way of naming the cell, the grid's
+    // accessible table, for the moves and for the grid taking the focus alike.
     QAbstractItemView::currentChanged(current, previous);
     if (hasFocus()) {
         anunciarVagaAtual();
