@@ -24,6 +24,9 @@ PACKAGES=(
   # fuzzing (scripts/fuzz.sh): clang with its libFuzzer runtime; the HTTPS end-to-end test
   # makes its certificate with the openssl command
   clang libclang-rt-14-dev openssl
+  # tests/a11y: the program driven through the desktop's accessibility bus (AT-SPI), with
+  # keys sent through XTEST, on a virtual display
+  at-spi2-core python3 python3-pyatspi xdotool
 )
 
 missing=()

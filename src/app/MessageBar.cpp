@@ -1,6 +1,7 @@
 #include "app/MessageBar.h"
 
 #include "app/AppRoot.h"
+#include "app/MessageBarAccessible.h"
 
 #include <QAccessible>
 #include <QTimer>
@@ -8,8 +9,8 @@
 int MessageBar::durationMs = 4000;
 
 MessageBar::MessageBar(QWidget* parent) : QLabel(parent), m_timer(new QTimer(this)) {
+    MessageBarAccessible::install();
     setObjectName(QStringLiteral("messageBar"));
-    setAccessibleName(QStringLiteral("Mensagem"));
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
     m_timer->setSingleShot(true);
@@ -36,13 +37,19 @@ void MessageBar::next() {
         setStyleSheet(QStringLiteral(
             "QLabel#messageBar { background: #323232; color: white; padding: 14px 16px; font-size: 14px; }"));
     }
+    // Each message appears to assistive tools as a notification being shown, with the message
+    // as its name, a queued one too: a bar that still shows is hidden and shown again before
+    // anything is painted, so the screen does not change.
+    if (m_showing) {
+        QLabel::hide();
+    }
     m_showing = true;
     setText(m_queue.takeFirst());
     place();
     QLabel::show();
     raise();
-    QAccessibleEvent event(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     m_timer->start(durationMs);
     Q_EMIT shown(text());
 }

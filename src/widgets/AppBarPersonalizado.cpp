@@ -28,6 +28,11 @@ protected:
             painter.setBrush(QColor(255, 255, 255, isDown() ? 90 : 64));
             painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
         }
+        if (hasFocus()) {
+            painter.setPen(QPen(Theme::focusRing(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
         const QRect target(QPoint(0, 0), iconSize());
         icon.paint(&painter, QRect(rect().center() - target.center(), iconSize()));
     }

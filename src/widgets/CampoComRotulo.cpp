@@ -51,7 +51,7 @@ QFont CampoComRotulo::fonteFlutuante() const {
 
 void CampoComRotulo::paintEvent(QPaintEvent* event) {
     const bool foco = hasFocus();
-    const QColor corContorno = foco ? Theme::accent() : QColor(0x75, 0x75, 0x75);
+    const QColor corContorno = foco ? Theme::focusRing() : Theme::hint();
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -72,7 +72,7 @@ void CampoComRotulo::paintEvent(QPaintEvent* event) {
                           medidas.horizontalAdvance(m_rotulo) + 8, medidas.height());
         // The label interrupts the outline.
         painter.fillRect(area, Qt::white);
-        painter.setPen(foco ? Theme::accent().darker(130) : QColor(0x61, 0x61, 0x61));
+        painter.setPen(foco ? Theme::focusRing() : QColor(0x61, 0x61, 0x61));
         painter.drawText(area, Qt::AlignCenter, m_rotulo);
     } else {
         painter.setFont(font());

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -62,18 +63,24 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
         "QLineEdit:focus { border: 2px solid %1; padding: 5px 7px; }"
         "QLineEdit[invalido=\"true\"] { border: 2px solid #D32F2F; padding: 5px 7px; }"
         "QLabel#dicaDoAndar { color: #D32F2F; font-size: 12px; }"
-        "QPushButton { color: #3F8F8B; background: transparent; border: 2px solid transparent;"
+        "QPushButton { color: %2; background: transparent; border: 2px solid transparent;"
         " border-radius: 8px; padding: 8px 12px; font-size: 14px; font-weight: 600; }"
         "QPushButton:hover { background: #EEF7F7; }"
         "QPushButton:focus { border-color: %1; }"
         "QPushButton:disabled { color: #BDBDBD; }")
-                                .arg(Theme::accentCss()));
+                                .arg(Theme::focusRingCss(), Theme::strongAccentCss()));
 
     auto* titulo = new QLabel(QStringLiteral("Editar Vaga"), m_cartao);
     titulo->setObjectName(QStringLiteral("tituloEditarVaga"));
 
     m_tipoCombo->setObjectName(QStringLiteral("tipoCombo"));
     m_tipoCombo->setAccessibleName(QStringLiteral("Tipo da vaga"));
+    // On Linux a drop-down list is named by its current item; the description keeps what it is.
+    m_tipoCombo->setAccessibleDescription(QStringLiteral("Tipo da vaga"));
+    // The placeholder "Andar" in the hint colour, not the toolkit's half-transparent text (4.0:1).
+    QPalette paleta = m_tipoCombo->palette();
+    paleta.setColor(QPalette::PlaceholderText, Theme::hint());
+    m_tipoCombo->setPalette(paleta);
     m_tipoCombo->addItems(ParkingSpaceKind::choosableKinds());
     m_tipoCombo->setPlaceholderText(QStringLiteral("Andar"));
     m_tipoCombo->setCurrentIndex(static_cast<int>(ParkingSpaceKind::choosableKinds().indexOf(m_vaga.type())));

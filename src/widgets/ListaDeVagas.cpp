@@ -4,6 +4,7 @@
 #include "widgets/VagaDelegate.h"
 #include "widgets/VagasModel.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
@@ -105,6 +106,77 @@ void ListaDeVagas::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTableView::keyPressEvent(event);
+}
+
+QModelIndex ListaDeVagas::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const qsizetype total = m_model->vagas().size();
+    const QModelIndex atual = currentIndex();
+    if (total == 0 || !m_model->vagaEm(atual)) {
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+    const int colunas = VagasModel::colunas;
+    const int posicao = atual.row() * colunas + atual.column();
+    const int ultima = static_cast<int>(total - 1);
+    const bool lista = modifiers & Qt::ControlModifier;
+    switch (cursorAction) {
+    case MoveHome:
+        return m_model->indiceDaVaga(lista ? 0 : posicao - posicao % colunas);
+    case MoveEnd:
+        return m_model->indiceDaVaga(lista ? ultima : qMin(ultima, posicao - posicao % colunas + colunas - 1));
+    case MovePageUp:
+    case MovePageDown: {
+        const int linhasPorPagina = qMax(1, viewport()->height() / qMax(1, tamanhoDaCelula()));
+        const int passo = (cursorAction == MovePageUp ? -linhasPorPagina : linhasPorPagina) * colunas;
+        int destino = posicao + passo;
+        // Past either end: the first or last row, in the same column when it has a space there.
+        while (destino < 0) {
+            destino += colunas;
+        }
+        while (destino > ultima) {
+            destino -= colunas;
+        }
+        return m_model->indiceDaVaga(destino);
+    }
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+}
+
+void ListaDeVagas::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // In place of QTableView's own announcement: one way of naming the cell, the grid's
+    // accessible table, for the moves and for the grid taking the focus alike.
+    QAbstractItemView::currentChanged(current, previous);
+    if (hasFocus()) {
+        anunciarVagaAtual();
+    }
+}
+
+void ListaDeVagas::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    // After the focus event of the grid itself, which the toolkit sends once this returns.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus()) {
+                anunciarVagaAtual();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ListaDeVagas::anunciarVagaAtual() {
+    if (!QAccessible::isActive() || !m_model->vagaEm(currentIndex())) {
+        return;
+    }
+    QAccessibleInterface* grade = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* tabela = grade ? grade->tableInterface() : nullptr;
+    QAccessibleInterface* celula = tabela ? tabela->cellAt(currentIndex().row(), currentIndex().column()) : nullptr;
+    if (!celula) {
+        return;
+    }
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(grade->indexOfChild(celula));
+    QAccessible::updateAccessibility(&event);
 }
 
 void ListaDeVagas::ajustarCelulas() {

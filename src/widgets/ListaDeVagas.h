@@ -46,8 +46,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    // Keyboard and assistive tools: Home/End go to the first/last space of the row (with Ctrl,
+    // of the list), Page Up/Down a page of rows in the same column; the current space is
+    // announced as the focused cell whenever it changes and when the grid takes the focus.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     void ajustarCelulas();
+    void anunciarVagaAtual();
 
     VagasModel* m_model;
     VagaDelegate* m_delegate;

@@ -3,6 +3,7 @@
 #include "app/Locator.h"
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
+#include "app/Theme.h"
 #include "net/Failure.h"
 #include "services/StorageService.h"
 
@@ -74,7 +75,8 @@ void MenuLateral::buildPanel() {
         "QPushButton { text-align: left; border: none; background: white; padding: 16px;"
         " font-size: 15px; color: black; }"
         "QPushButton:hover { background: #EEEEEE; }"
-        "QPushButton:focus { background: #E0F2F1; }"));
+        "QPushButton:focus { background: #E0F2F1; border: 2px solid %1; padding: 14px; }")
+                              .arg(Theme::focusRingCss()));
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,9 +1,12 @@
 #include "widgets/TextoClicavel.h"
 
+#include "widgets/TextoClicavelAccessible.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 TextoClicavel::TextoClicavel(const QList<Trecho>& trechos, QWidget* parent) : QLabel(parent) {
+    TextoClicavelAccessible::install();
     QString html;
     QString plain;
     for (const Trecho& trecho : trechos) {

@@ -62,7 +62,7 @@ void VagaDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setRenderHint(QPainter::Antialiasing, true);
 
     if (option.state & QStyle::State_HasFocus) {
-        painter->setPen(QPen(Theme::accent(), 2));
+        painter->setPen(QPen(Theme::focusRing(), 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(cell).adjusted(2, 2, -2, -2), 6, 6);
     }

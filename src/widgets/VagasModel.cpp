@@ -1,5 +1,7 @@
 #include "widgets/VagasModel.h"
 
+#include "models/ParkingSpaceKind.h"
+
 VagasModel::VagasModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void VagasModel::setVagas(QList<ParkingSpaceModel> vagas) {
@@ -55,8 +57,11 @@ QVariant VagasModel::data(const QModelIndex& index, int role) const {
         return vaga->name();
     case Qt::AccessibleTextRole:
         return vaga->name() + QStringLiteral(", ") + estado;
-    case Qt::AccessibleDescriptionRole:
-        return QStringLiteral("Tipo ") + vaga->type() + QStringLiteral(", andar ") + QString::number(vaga->floor());
+    case Qt::AccessibleDescriptionRole: {
+        // The kind in the legend's words where it has one, else as the API names it.
+        const QString legenda = ParkingSpaceKind::legendLabel(vaga->type());
+        return (legenda.isNull() ? vaga->type() : legenda) + QStringLiteral(", andar ") + QString::number(vaga->floor());
+    }
     default:
         return QVariant();
     }

@@ -59,6 +59,10 @@ Cadastro::Cadastro(QWidget* parent) : QWidget(parent), m_state(new CadastroState
     negrito.setBold(true);
     negrito.setPixelSize(14);
     entrar->setFont(negrito);
+    entrar->setStyleSheet(QStringLiteral(
+        "QLabel { padding: 2px 8px; border: 2px solid transparent; border-radius: 8px; }"
+        "QLabel:focus { border-color: %1; }")
+                              .arg(Theme::focusRingCss()));
     cartao->addLinha(entrar);
     connect(entrar, &TextoClicavel::clicked, this, [this] {
         if (NavigationStack* stack = NavigationStack::of(this)) {

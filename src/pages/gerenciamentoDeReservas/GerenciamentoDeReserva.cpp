@@ -82,6 +82,8 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     m_estabelecimentos = new QComboBox(m_caixa);
     m_estabelecimentos->setObjectName(QStringLiteral("estabelecimentoCombo"));
     m_estabelecimentos->setAccessibleName(QStringLiteral("Localização"));
+    // On Linux a drop-down list is named by its current item; the description keeps what it is.
+    m_estabelecimentos->setAccessibleDescription(QStringLiteral("Localização"));
     m_estabelecimentos->setMinimumHeight(36);
     // Also the location already shown: choosing it again loads it again.
     connect(m_estabelecimentos, &QComboBox::activated, m_state,
@@ -164,10 +166,10 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     m_salvar->setStyleSheet(QStringLiteral(
         "QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 8px;"
         " padding: 8px 20px; font-size: 14px; font-weight: 600; }"
-        "QPushButton:hover { background: #7FC1BE; }"
-        "QPushButton:pressed { background: #72B5B2; }"
-        "QPushButton:focus { border-color: #1F5F5C; }")
-                                .arg(Theme::accentCss()));
+        "QPushButton:hover { background: #24605C; }"
+        "QPushButton:pressed { background: #1D524F; }"
+        "QPushButton:focus { border-color: %2; }")
+                                .arg(Theme::strongAccentCss(), Theme::focusRingCss()));
     connect(m_salvar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::salvarAlteracoes);
 
     auto* layout = new QVBoxLayout(m_areaDasVagas);

@@ -1,5 +1,6 @@
 #include "pages/gerencimentoDePremios/CartaoDePremio.h"
 
+#include "app/Theme.h"
 #include "pages/gerencimentoDePremios/CacheDeImagens.h"
 #include "widgets/BotaoIcone.h"
 
@@ -34,7 +35,9 @@ CartaoDePremio::CartaoDePremio(const HomeGerenciamentoDePremiosState::Produto& p
         "QLabel { border: none; background: transparent; color: #424242; font-size: 14px; }"
         "QLabel#nomePremio { color: black; font-size: 16px; font-weight: 600; }"
         "QToolButton { border: none; border-radius: 20px; background: transparent; }"
-        "QToolButton:hover, QToolButton:focus { background: #EEEEEE; }"));
+        "QToolButton:hover, QToolButton:focus { background: #EEEEEE; }"
+        "QToolButton:focus { border: 2px solid %1; }")
+                      .arg(Theme::focusRingCss()));
 
     m_figura->setObjectName(QStringLiteral("figuraPremio"));
     m_figura->setFixedSize(ladoDaFigura, ladoDaFigura);

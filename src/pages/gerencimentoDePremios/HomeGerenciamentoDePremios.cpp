@@ -57,7 +57,7 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
         "QPushButton#adicionarProduto, QPushButton#limparTudo { background: white; color: black;"
         " border: 1px solid #8DCBC8; border-radius: 4px; font-size: 14px; padding: 0 16px; }"
         "QPushButton#adicionarProduto:hover, QPushButton#limparTudo:hover { background: #F2FAF9; }"
-        "QPushButton#adicionarProduto:focus, QPushButton#limparTudo:focus { border: 2px solid #8DCBC8; background: #E3F3F2; }"
+        "QPushButton#adicionarProduto:focus, QPushButton#limparTudo:focus { border: 2px solid #0D3B39; background: #E3F3F2; }"
         "QPushButton#adicionarProduto:pressed, QPushButton#limparTudo:pressed { background: #D2ECEA; }"
         "QLabel#contagemPremios { color: black; font-size: 15px; }"));
 

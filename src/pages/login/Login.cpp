@@ -134,7 +134,7 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
         "QPushButton { border: none; border-radius: 20px; background: transparent; }"
         "QPushButton:hover { background: #EEF6F6; }"
         "QPushButton:focus { background: #E2F1F0; border: 2px solid %1; }")
-                             .arg(accent));
+                             .arg(Theme::focusRingCss()));
     connect(m_eye, &QPushButton::clicked, m_state, &LoginState::toggleObscurePassword);
 
     auto* rowLayout = new QHBoxLayout(passwordRow);
@@ -154,8 +154,8 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
         " font-size: 16px; font-weight: bold; }"
         "QPushButton:hover { background: #7FC1BE; }"
         "QPushButton:pressed { background: #72B5B2; }"
-        "QPushButton:focus { border: 2px solid #1F5F5C; }")
-                                     .arg(accent));
+        "QPushButton:focus { border: 2px solid %2; }")
+                                     .arg(accent, Theme::focusRingCss()));
     m_progress = new CircularProgress(Qt::white, 24, m_loginButton);
     auto* buttonLayout = new QHBoxLayout(m_loginButton);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,7 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
     m_progress->hide();
     connect(m_loginButton, &QPushButton::clicked, m_state, &LoginState::signIn);
 
-    auto* signUp = new TextoClicavel({{QStringLiteral("Nao possui uma conta? "), QColor(0x75, 0x75, 0x75)},
+    auto* signUp = new TextoClicavel({{QStringLiteral("Nao possui uma conta? "), Theme::hint()},
                                   {QStringLiteral("Cadastre-se"), Theme::accent()}},
                                  right);
     m_signUp = signUp;
@@ -175,7 +175,7 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
     m_signUp->setStyleSheet(QStringLiteral(
         "QLabel { padding: 4px 8px; border: 2px solid transparent; border-radius: 8px; }"
         "QLabel:focus { border-color: %1; }")
-                                .arg(accent));
+                                .arg(Theme::focusRingCss()));
     connect(signUp, &TextoClicavel::clicked, this, &Login::openSignUp);
 
     auto* rightLayout = new QVBoxLayout(right);

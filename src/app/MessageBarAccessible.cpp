@@ -1,0 +1,38 @@
+#include "app/MessageBarAccessible.h"
+
+#include "app/MessageBar.h"
+
+namespace {
+
+QAccessibleInterface* criar(const QString& className, QObject* object) {
+    if (className == QLatin1String("MessageBar")) {
+        if (auto* bar = qobject_cast<MessageBar*>(object)) {
+            return new MessageBarAccessible(bar);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+MessageBarAccessible::MessageBarAccessible(MessageBar* bar) : QAccessibleWidget(bar, QAccessible::Notification) {}
+
+QString MessageBarAccessible::text(QAccessible::Text t) const {
+    const auto* bar = static_cast<const MessageBar*>(widget());
+    switch (t) {
+    case QAccessible::Name:
+        return bar->current();
+    case QAccessible::Description:
+        return QStringLiteral("Mensagem");
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+void MessageBarAccessible::install() {
+    static const bool instalado = [] {
+        QAccessible::installFactory(criar);
+        return true;
+    }();
+    Q_UNUSED(instalado);
+}

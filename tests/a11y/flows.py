@@ -1,0 +1,192 @@
+"""The program's flows as a screen-reader user meets them: every control found by role and
+accessible name on the AT-SPI bus, every key through XTEST, every message read from the bus.
+
+    flows.py <flow> <tuvira-admin> <tuvira-api>
+"""
+
+from tuvira_a11y import EMAIL, Atspi, check, children, has_state, is_message, run, wait_until
+
+RESERVAS = "Gerenciamento de reservas"
+PREMIOS = "Gerencimaneto de premios"
+LOCALIZACAO = "Cadastro de Localizaçâo"
+
+
+def signed_in(d):
+    d.sign_in()
+    d.find("label", RESERVAS)
+    d.find("combo box", "Localização")
+
+
+def sign_in(d):
+    since = d.mark()
+    signed_in(d)
+    # The reservation screen covers the login screen: its controls are no longer showing.
+    d.gone("push button", "Login")
+    d.find("push button", "Menu")
+    check(not any(is_message(*e) for e in d.events[since:]), "a message was announced on a successful sign-in")
+
+
+def refused_sign_in(d):
+    since = d.mark()
+    d.sign_in(EMAIL, "senha-errada")
+    # The API's refusal, after the screen's and the client's prefixes, read from the bus.
+    event = d.wait_event("the refusal", lambda *e: is_message(*e) and e[3].startswith(
+        "Erro no login: Exception: Erro na comunicação com a API: Exception: "), since)
+    message = d.find("notification", event[3])
+    check(event[3] == message.get_name(), "the bar's name is not the message")
+    check(len(event[3]) > len("Erro no login: Exception: Erro na comunicação com a API: Exception: "),
+          "the API's own message is missing")
+    # The screen stays, ready for another attempt.
+    d.find("push button", "Login")
+
+
+def grid_edit(d):
+    signed_in(d)
+    before = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    combo = d.find("combo box", "Localização")
+    wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
+    d.tab_to("combo box", "Localização")
+    d.key("Down")  # the first location, chosen without opening the list
+    grid = d.find("table", "Vagas")
+    wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
+
+    since = d.mark()
+    d.key("Tab")  # from the list of locations to the grid
+    first = d.wait_focus("table cell", "", since)
+    check(", " in first[3], f"the focused cell reads {first[3]!r}")
+    since = d.mark()
+    d.key("Right")
+    second = d.wait_focus("table cell", "", since)
+    check(second[3] != first[3], "Right did not move to another space")
+    # Name and status, then the kind (legend words, else the raw kind) and the floor.
+    space_name, status = second[3].split(", ")
+    check(status in ("Livre", "Ocupado"), f"status {status!r}")
+    check(", andar " in second[4], f"the cell's description reads {second[4]!r}")
+    since = d.mark()
+    d.key("End")
+    last_of_row = d.wait_focus("table cell", "", since)
+    since = d.mark()
+    d.key("Home")
+    d.wait_focus("table cell", first[3], since)
+    since = d.mark()
+    d.key("Right")
+    d.wait_focus("table cell", second[3], since)
+    check(last_of_row[3] not in (first[3], second[3]), "End did not reach the end of the row")
+
+    space = next(s for s in before.values() if s["name"] == space_name)
+    new_floor = str(space["floor"] + 7)
+    since = d.mark()
+    d.key("Return")
+    dialog_floor = d.find("text", "Andar")
+    # The keyboard is in the dialog.
+    d.wait_event("the dialog's focus", lambda kind, detail, r, n, desc: kind == "object:state-changed:focused"
+                 and detail == 1 and (desc == "Tipo da vaga" or n in ("Andar", "Ocupada", "Cancelar", "Salvar")),
+                 since)
+    d.type_into(dialog_floor, new_floor)
+    d.focus(d.find("push button", "Salvar"))
+    since = d.mark()
+    d.key("space")
+    d.gone("text", "Andar")
+    # The same space is current again, in the grid.
+    d.wait_focus("table cell", space_name + ", ", since)
+
+    since = d.mark()
+    d.focus(d.find("push button", "Salvar Alterações"))
+    d.key("Return")
+    d.wait_message("Alterações salvas com sucesso!", since)
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    check(after[space["id"]]["floor"] == int(new_floor),
+          f"the API holds floor {after[space['id']]['floor']}, not {new_floor}")
+
+
+def sign_up_and_back(d):
+    link = d.find("link", lambda n: n.endswith("Cadastre-se"))
+    d.do_action(link, "Press")
+    d.find("label", "Criar acesso")
+    d.find("push button", "Cadastrar")
+    d.gone("push button", "Login")
+    back = d.find("link", lambda n: n.endswith("Entre"))
+    d.do_action(back, "Press")
+    d.find("push button", "Login")
+    d.gone("label", "Criar acesso")
+    # Enter on the focused line does the same as its action.
+    d.focus(d.find("link", lambda n: n.endswith("Cadastre-se")))
+    d.key("Return")
+    d.find("label", "Criar acesso")
+
+
+def open_menu(d):
+    d.focus(d.find("push button", "Menu"))
+    d.key("Return")
+    d.find("label", "Outras Páginas")
+
+
+def choose(d, entry, title):
+    open_menu(d)
+    button = d.find("push button", entry)
+    d.focus(button)
+    d.key("Return")
+    d.find("label", title)
+
+
+def side_menus(d):
+    signed_in(d)
+    # Each administrator screen's menu lists the other two and "Sair", in that order.
+    expected = {
+        RESERVAS: ["Cadastro de Localizacao", "Gerenciamento de Premios", "Sair"],
+        LOCALIZACAO: ["Gerenciamento de Reservas", "Gerenciamento de Premios", "Sair"],
+        PREMIOS: ["Gerenciamento de reservas", "Cadastro de Localização", "Sair"],
+    }
+
+    def entries():
+        menu = d.find("label", "Outras Páginas").get_parent()
+        while menu is not None and not d.find_all("push button", "Sair", root=menu):
+            menu = menu.get_parent()
+        return [b.get_name() for b in d.find_all("push button", root=menu)]
+
+    open_menu(d)
+    check(entries() == expected[RESERVAS], f"reservation menu: {entries()}")
+    d.key("Escape")
+    d.gone("label", "Outras Páginas")
+    choose(d, "Cadastro de Localizacao", LOCALIZACAO)
+    open_menu(d)
+    check(entries() == expected[LOCALIZACAO], f"location menu: {entries()}")
+    d.key("Escape")
+    choose(d, "Gerenciamento de Premios", PREMIOS)
+    open_menu(d)
+    check(entries() == expected[PREMIOS], f"prize menu: {entries()}")
+    d.key("Escape")
+    choose(d, "Gerenciamento de reservas", RESERVAS)
+    open_menu(d)
+    d.focus(d.find("push button", "Sair"))
+    d.key("Return")
+    d.find("push button", "Login")
+    check(d.text_of(d.find("text", "E-mail")) == "", "the new login screen is not empty")
+
+
+def prizes(d):
+    signed_in(d)
+    choose(d, "Gerenciamento de Premios", PREMIOS)
+    since = d.mark()
+    d.focus(d.find("push button", "Adicionar Produto"))
+    d.key("Return")
+    d.wait_message("Por favor, preencha todos os campos.", since)
+    for label, text in (("Nome do prêmio", "Vale lavagem"), ("Quantidade disponível", "3"),
+                        ("Valor do prêmio", "25"), ("Validade do prêmio", "12/2027"),
+                        ("URL da imagem", "http://127.0.0.1:9/nada.png")):
+        d.type_into(d.find("text", label), text)
+    d.focus(d.find("push button", "Adicionar Produto"))
+    d.key("space")
+    d.find("label", "Vale lavagem")
+    d.find("label", lambda n: n.startswith("Você possui 1 "))
+    delete = d.find("push button", "Excluir prêmio")
+    d.focus(delete)
+    d.key("Return")
+    d.gone("label", "Vale lavagem")
+    d.find("label", lambda n: n.startswith("Você possui 0 "))
+
+
+FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, sign_up_and_back, side_menus, prizes)}
+
+if __name__ == "__main__":
+    run(FLOWS)

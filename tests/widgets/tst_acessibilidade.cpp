@@ -1,0 +1,139 @@
+// What assistive tools read: the message bar's messages, the clickable lines' action, and the
+// grid's current space, through the toolkit's accessibility interfaces. (The events that carry
+// them to the desktop's accessibility bus are checked by the flows in tests/a11y.)
+#include "app/AppRoot.h"
+#include "app/MessageBar.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/TextoClicavel.h"
+#include "widgets/VagasModel.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+ParkingSpaceModel vaga(int n, const QString& type = QStringLiteral("Electric"), bool occupied = false,
+                       qint64 floor = 1) {
+    return ParkingSpaceModel(QStringLiteral("id-%1").arg(n), floor, QStringLiteral("Vaga %1").arg(n), occupied, type);
+}
+
+// The accessible cell of the grid's current space.
+QAccessibleInterface* celulaAtual(ListaDeVagas* grid) {
+    QAccessibleTableInterface* tabela = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+    return tabela->cellAt(grid->currentIndex().row(), grid->currentIndex().column());
+}
+
+}  // namespace
+
+class TstAcessibilidade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { MessageBar::durationMs = 50; }
+
+    void messageBarIsANotificationNamedByEachMessageQueuedOnesIncluded() {
+        AppRoot root([] { return new QLabel(QStringLiteral("tela")); });
+        root.resize(800, 600);
+        root.show();
+        MessageBar* bar = root.messageBar();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Notification);
+
+        QCOMPARE(iface->text(QAccessible::Name), QString());
+        QStringList lidos;
+        connect(bar, &MessageBar::shown, this, [&] { lidos.append(iface->text(QAccessible::Name)); });
+        bar->show(QStringLiteral("Erro no login: Exception: falhou"));
+        bar->show(QStringLiteral("Alterações salvas com sucesso!"));
+        QTRY_VERIFY(bar->current().isEmpty());
+        QCOMPARE(lidos, (QStringList{QStringLiteral("Erro no login: Exception: falhou"),
+                                     QStringLiteral("Alterações salvas com sucesso!")}));
+        QCOMPARE(iface->text(QAccessible::Name), QString());
+    }
+
+    void clickableLineIsALinkWhosePressActionClicks() {
+        TextoClicavel linha({{QStringLiteral("Nao possui uma conta? "), Qt::gray},
+                             {QStringLiteral("Cadastre-se"), Qt::blue}});
+        QSignalSpy clicks(&linha, &TextoClicavel::clicked);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&linha);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Nao possui uma conta? Cadastre-se"));
+        QAccessibleActionInterface* acoes = iface->actionInterface();
+        QVERIFY(acoes);
+        QCOMPARE(acoes->actionNames().first(), QAccessibleActionInterface::pressAction());
+        acoes->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(clicks.size(), 1);
+    }
+
+    void gridCellsReadNameStatusKindAndFloor_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("descricao");
+        QTest::newRow("Electric") << QStringLiteral("Electric") << QStringLiteral("Elétrico, andar -2");
+        QTest::newRow("Pcd") << QStringLiteral("Pcd") << QStringLiteral("Outros, andar -2");
+        QTest::newRow("other") << QStringLiteral("Moto") << QStringLiteral("Moto, andar -2");
+    }
+
+    void gridCellsReadNameStatusKindAndFloor() {
+        QFETCH(QString, type);
+        QFETCH(QString, descricao);
+        VagasModel model;
+        model.setVagas({vaga(3, type, true, -2)});
+        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 3, Ocupado"));
+        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleDescriptionRole).toString(), descricao);
+    }
+
+    // 30 spaces in a grid three rows high: rows of 4, the last row holds 29 and 30.
+    void keysMoveTheCurrentSpace_data() {
+        QTest::addColumn<int>("inicio");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<int>("fim");
+        QTest::newRow("Right") << 5 << int(Qt::Key_Right) << 0 << 6;
+        QTest::newRow("Home: start of the row") << 6 << int(Qt::Key_Home) << 0 << 4;
+        QTest::newRow("End: end of the row") << 5 << int(Qt::Key_End) << 0 << 7;
+        QTest::newRow("End in the short last row") << 28 << int(Qt::Key_End) << 0 << 29;
+        QTest::newRow("Ctrl+Home: first space") << 17 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Ctrl+End: last space") << 2 << int(Qt::Key_End) << int(Qt::ControlModifier) << 29;
+        QTest::newRow("Page Down: a page of rows, same column") << 1 << int(Qt::Key_PageDown) << 0 << 13;
+        QTest::newRow("Page Down near the end: last row with that column") << 22 << int(Qt::Key_PageDown) << 0 << 26;
+        QTest::newRow("Page Up: a page of rows back") << 14 << int(Qt::Key_PageUp) << 0 << 2;
+        QTest::newRow("Page Up near the start: first row") << 5 << int(Qt::Key_PageUp) << 0 << 1;
+    }
+
+    void keysMoveTheCurrentSpace() {
+        QFETCH(int, inicio);
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QFETCH(int, fim);
+        QWidget window;
+        QList<ParkingSpaceModel> lista;
+        for (int i = 1; i <= 30; ++i) {
+            lista.append(vaga(i));
+        }
+        auto* grid = new ListaDeVagas(lista, [](ParkingSpaceModel) {}, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Three rows in view.
+        QTRY_COMPARE(grid->viewport()->height() / grid->tamanhoDaCelula(), 3);
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->vagasModel()->indiceDaVaga(inicio));
+        QTest::keyClick(grid, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        QCOMPARE(grid->currentIndex(), grid->vagasModel()->indiceDaVaga(fim));
+        // Its cell is the focused one, read as name and status, then kind and floor.
+        QAccessibleInterface* celula = celulaAtual(grid);
+        QVERIFY(celula->state().focused);
+        QCOMPARE(celula->text(QAccessible::Name), QStringLiteral("Vaga %1, Livre").arg(fim + 1));
+        QCOMPARE(celula->text(QAccessible::Description), QStringLiteral("Elétrico, andar 1"));
+    }
+};
+
+QTEST_MAIN(TstAcessibilidade)
+#include "tst_acessibilidade.moc"
