@@ -261,30 +261,39 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
 }
 
 void GerenciamentoDeReservaState::onVagaEditada(ParkingSpaceModel vaga) {
+    const ParkingSpaceModel* mostrada = nullptr;
+    qsizetype posicao = -1;
     for (qsizetype i = 0; i < m_vagas.size(); ++i) {
         if (m_vagas.at(i).id() == vaga.id()) {
-            m_vagas[i] = vaga;
-            Q_EMIT vagaSubstituida(static_cast<int>(i));
+            mostrada = &m_vagas.at(i);
+            posicao = i;
             break;
         }
     }
-    m_vagasEditadas.append(std::move(vaga));
+    m_pendentes.adicionar(vaga, mostrada);
+    if (posicao >= 0) {
+        m_vagas[posicao] = std::move(vaga);
+        Q_EMIT vagaSubstituida(static_cast<int>(posicao));
+    }
     Q_EMIT changed();
 }
 
 QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
     const QPointer<GerenciamentoDeReservaState> self(this);
-    const qsizetype count = m_vagasEditadas.size();
+    // What this save sends: the entries pending now. Another save may remove its own entries
+    // meanwhile; only an edit or a discard by the administrator stops this one.
+    const QList<ParkingSpaceModel> envio = m_pendentes.registros();
+    const QList<quint64> numeros = m_pendentes.numeros();
+    const quint64 geracao = m_pendentes.geracao();
     QString failure;
     bool failed = false;
     try {
-        for (qsizetype i = 0; i < count; ++i) {
+        for (const ParkingSpaceModel& vaga : envio) {
             // An edit made while the list is being sent stops the save; it and every other
             // pending edit stay queued for the next one.
-            if (m_vagasEditadas.size() != count) {
+            if (m_pendentes.geracao() != geracao) {
                 throw Failure(listaAlteradaDuranteEnvio());
             }
-            const ParkingSpaceModel vaga = m_vagasEditadas.at(i);
             ReservaRepository repository(storageService, Settings::apiBaseUrl());
             QCoro::Task<void> request = repository.salvarAlteracoes(vaga);
             co_await std::move(request);
@@ -292,7 +301,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
                 co_return;
             }
         }
-        if (m_vagasEditadas.size() != count) {
+        if (m_pendentes.geracao() != geracao) {
             throw Failure(listaAlteradaDuranteEnvio());
         }
     } catch (const std::exception& error) {
@@ -311,7 +320,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
         Q_EMIT messageRequested(text);
         co_return;
     }
-    m_vagasEditadas = QList<ParkingSpaceModel>();
+    m_pendentes.removerEnviados(numeros);
     Q_EMIT changed();
     Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));
 }

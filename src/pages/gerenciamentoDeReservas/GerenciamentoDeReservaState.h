@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/AlteracoesPendentes.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
 
@@ -33,7 +34,7 @@ public:
     // is then out of sight).
     const QList<ParkingSpaceModel>& vagas() const { return m_vagas; }
     // The pending edits, in the order in which they were made; a space may appear twice.
-    const QList<ParkingSpaceModel>& vagasEditadas() const { return m_vagasEditadas; }
+    const QList<ParkingSpaceModel>& vagasEditadas() const { return m_pendentes.registros(); }
     bool isLoading() const { return m_isLoading; }
 
     // The administrator chose location `index` in the drop-down list (also the one already
@@ -42,7 +43,9 @@ public:
     void selecionarEstabelecimento(int index);
     // The grid's dialog confirmed an edit.
     void editarVaga(ParkingSpaceModel vaga);
-    // "Salvar Alterações": sends the pending edits one after the other.
+    // "Salvar Alterações": sends the pending edits one after the other. Saves may overlap:
+    // each one sends the entries that were pending when it began and, when all of them were
+    // accepted, removes exactly those entries from the pending list.
     void salvarAlteracoes();
 
     // The order of the grid: negative when a comes first, positive when b does, zero for
@@ -76,6 +79,6 @@ private:
     QList<LocationModel> m_estabelecimentos;
     int m_estabelecimentoSelecionado = -1;
     QList<ParkingSpaceModel> m_vagas;
-    QList<ParkingSpaceModel> m_vagasEditadas;
+    AlteracoesPendentes m_pendentes;
     bool m_isLoading = true;
 };
