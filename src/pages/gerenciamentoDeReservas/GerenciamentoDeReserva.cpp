@@ -3,17 +3,24 @@
 #include "app/MessageBar.h"
 #include "app/Theme.h"
 #include "models/ParkingSpaceKind.h"
+#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
 #include "pages/localizacao/LocalizacaoCadastro.h"
 #include "pages/login/Login.h"
 #include "widgets/CircularProgress.h"
 #include "widgets/ListaDeVagas.h"
+#include "widgets/SelecaoDeVagas.h"
+#include "widgets/VagaMarcasDelegate.h"
+#include "widgets/VagasModel.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -96,9 +103,7 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     m_coluna->addWidget(m_estabelecimentos);
     m_coluna->addWidget(m_progresso, 1, Qt::AlignCenter);
 
-    auto* centro = new QVBoxLayout(conteudo);
-    centro->setContentsMargins(16, 16, 16, 16);
-    centro->addWidget(m_caixa, 0, Qt::AlignCenter);
+    montarArredores(conteudo);
     setContent(conteudo);
 
     connect(m_state, &GerenciamentoDeReservaState::changed, this, &GerenciamentoDeReserva::refresh);
@@ -106,6 +111,17 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     connect(m_state, &GerenciamentoDeReservaState::vagaSubstituida, this, [this](int position) {
         if (m_lista) {
             m_lista->substituirVaga(position, m_state->vagas().at(position));
+        }
+    });
+    connect(m_state, &GerenciamentoDeReservaState::vagasSubstituidas, this, [this] {
+        if (m_lista) {
+            m_lista->vagasModel()->atualizarVagas(m_state->vagas());
+        }
+    });
+    connect(m_state, &GerenciamentoDeReservaState::filtroAlterado, this, &GerenciamentoDeReserva::mostrarFiltro);
+    connect(m_state, &GerenciamentoDeReservaState::pendentesAlterados, this, [this] {
+        if (m_lista) {
+            m_lista->viewport()->update();
         }
     });
     connect(m_state, &GerenciamentoDeReservaState::messageRequested, this, [this](const QString& text) {
@@ -180,6 +196,58 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
 
     setTabOrder(m_estabelecimentos, m_lista);
     setTabOrder(m_lista, m_salvar);
+
+    // The marks of selected and pending spaces, and selecting many spaces.
+    m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
+    m_lista->vagasModel()->setPendente([this](const QString& id) { return m_state->pendente(id); });
+    m_selecao = new SelecaoDeVagas(m_lista);
+    m_painel->setLista(m_lista, m_selecao);
+    mostrarFiltro();
+    // Keyboard order: the location, the filters, the grid, saving, then the panel.
+    setTabOrder(m_estabelecimentos, m_filtros->busca());
+    setTabOrder(m_filtros->limpar(), m_lista);
+    setTabOrder(m_lista, m_salvar);
+    setTabOrder(m_salvar, m_painel->editarSelecionadas());
+    setTabOrder(m_painel->editarSelecionadas(), m_painel->exportar());
+    setTabOrder(m_painel->exportar(), m_painel->descartar());
+}
+
+void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {
+    m_filtros = new BarraDeFiltros(m_state, conteudo);
+    m_painel = new PainelDeVagas(m_state, conteudo);
+    constexpr int larguraDoPainel = 230;
+    m_painel->setFixedSize(larguraDoPainel, ladoDaCaixa - 2 * larguraDaBorda - 10);
+    // The box stays in the middle: an empty column as wide as the panel on its other side.
+    auto* grade = new QGridLayout(conteudo);
+    grade->setContentsMargins(16, 16, 16, 16);
+    grade->setHorizontalSpacing(16);
+    grade->setVerticalSpacing(12);
+    grade->setRowStretch(0, 1);
+    grade->setRowStretch(3, 1);
+    grade->setColumnStretch(0, 1);
+    grade->setColumnStretch(4, 1);
+    grade->setColumnMinimumWidth(1, larguraDoPainel);
+    grade->addWidget(m_filtros, 1, 1, 1, 3);
+    grade->addWidget(m_caixa, 2, 2);
+    grade->addWidget(m_painel, 2, 3, Qt::AlignBottom);
+    // The location stays the first control that Tab reaches.
+    setTabOrder(m_estabelecimentos, m_filtros->busca());
+}
+
+void GerenciamentoDeReserva::mostrarFiltro() {
+    if (!m_lista) {
+        return;
+    }
+    VagasModel* model = m_lista->vagasModel();
+    if (m_state->filtroAtivo()) {
+        model->setVisiveis(m_state->visiveis());
+    } else if (model->filtrado()) {
+        model->setVisiveis(std::nullopt);
+    }
+}
+
+int GerenciamentoDeReserva::alteracoesPendentes() const {
+    return m_state->quantidadePendente();
 }
 
 QWidget* GerenciamentoDeReserva::buildLegenda() {
