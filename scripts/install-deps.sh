@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-core
   # scripts/render-images.sh: SVG sources of the pictures to PNG
   librsvg2-bin
+  # the CSV export test reads the file back with Python's standard csv module
+  python3-minimal
 )
 
 missing=()
