@@ -21,11 +21,13 @@ bool tipoAceito(FiltroDeVagas::Tipo tipo, const QString& type) {
     return true;
 }
 
-void dobrarEm(QStringView texto, QString& destino) {
+// Writes the folded `texto` at `destino`, which has room for texto.size() characters (the
+// folded text is never longer); returns where it ends.
+QChar* dobrarEm(QStringView texto, QChar* destino) {
     for (const QChar c : texto) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
-            destino.append(u >= u'A' && u <= u'Z' ? QChar(u + 32) : c);
+            *destino++ = u >= u'A' && u <= u'Z' ? QChar(u + 32) : c;
             continue;
         }
         if (c.category() == QChar::Mark_NonSpacing) {
@@ -38,8 +40,9 @@ void dobrarEm(QStringView texto, QString& destino) {
                 base = partes.at(0);
             }
         }
-        destino.append(base.toCaseFolded());
+        *destino++ = base.toCaseFolded();
     }
+    return destino;
 }
 
 }  // namespace
@@ -102,19 +105,21 @@ void FiltroDeVagas::listaNova() {
 }
 
 void FiltroDeVagas::indexar(const QList<ParkingSpaceModel>& vagas) {
-    m_nomes = QString();
     qsizetype total = 0;
     for (const ParkingSpaceModel& vaga : vagas) {
         total += vaga.name().size();
     }
-    m_nomes.reserve(total + 16);
+    m_nomes = QString(total, Qt::Uninitialized);
+    QChar* const inicio = m_nomes.data();
+    QChar* fim = inicio;
     m_inicios.clear();
     m_inicios.reserve(static_cast<size_t>(vagas.size()) + 1);
     for (const ParkingSpaceModel& vaga : vagas) {
-        m_inicios.push_back(static_cast<quint32>(m_nomes.size()));
-        dobrarEm(vaga.name(), m_nomes);
+        m_inicios.push_back(static_cast<quint32>(fim - inicio));
+        fim = dobrarEm(vaga.name(), fim);
     }
-    m_inicios.push_back(static_cast<quint32>(m_nomes.size()));
+    m_inicios.push_back(static_cast<quint32>(fim - inicio));
+    m_nomes.truncate(fim - inicio);
     m_indexado = true;
 }
 
@@ -163,8 +168,8 @@ std::vector<int> FiltroDeVagas::filtrar(const QList<ParkingSpaceModel>& vagas, c
 }
 
 QString FiltroDeVagas::dobrar(QStringView texto) {
-    QString resultado;
-    resultado.reserve(texto.size());
-    dobrarEm(texto, resultado);
+    QString resultado(texto.size(), Qt::Uninitialized);
+    QChar* const inicio = resultado.data();
+    resultado.truncate(dobrarEm(texto, inicio) - inicio);
     return resultado;
 }

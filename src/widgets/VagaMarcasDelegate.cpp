@@ -34,8 +34,8 @@ void VagaMarcasDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(QPen(Theme::accent().darker(160), 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(cell).adjusted(3, 3, -3, -3), 6, 6);
-        // A check mark in a small disc, top left.
-        const QRectF disco(cell.left() + 6, cell.top() + 6, 16, 16);
+        // A check mark in a small disc, bottom left (the name line stays readable).
+        const QRectF disco(cell.left() + 7, cell.bottom() - 22, 16, 16);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Theme::accent().darker(160));
         painter->drawEllipse(disco);

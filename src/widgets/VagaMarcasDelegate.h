@@ -4,7 +4,7 @@
 
 // The cell of the reservation screen's grid: the cell of VagaDelegate, plus
 // - for a selected space, a tinted background, an accent frame and a check mark in the
-//   top-left corner;
+//   bottom-left corner;
 // - for a space with an edit still to be saved, a folded corner at the top right and the
 //   word "pendente" under the status.
 // Both marks are shapes and words, not colour alone.
