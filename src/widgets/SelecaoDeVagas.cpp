@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-SelecaoDeVagas::SelecaoDeVagas(ListaDeVagas* lista) : QObject(lista), m_lista(lista) {
+SelecaoDeVagas::SelecaoDeVagas(ListaDeVagas* lista) : QObject(lista), m_lista(lista), m_viewport(lista->viewport()) {
     lista->installEventFilter(this);
-    lista->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Q_EMIT alterada(quantidade()); });
     connect(m_lista->vagasModel(), &QAbstractItemModel::modelReset, this, [this] {
@@ -91,8 +91,20 @@ void SelecaoDeVagas::limpar() {
 }
 
 bool SelecaoDeVagas::eventFilter(QObject* watched, QEvent* event) {
+    // Only input events are looked at: the grid and its viewport also send events while they
+    // are being destroyed, when the grid must not be asked anything.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
     QItemSelectionModel* selecao = m_lista->selectionModel();
-    if (watched == m_lista->viewport()) {
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {

@@ -42,6 +42,7 @@ private:
     QModelIndex indiceDaCelula(int slot) const;
 
     ListaDeVagas* m_lista;
+    QObject* m_viewport;
     int m_ancora = -1;  // cell number where the last range began
     bool m_engolirSoltura = false;
 };
