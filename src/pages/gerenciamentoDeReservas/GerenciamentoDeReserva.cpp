@@ -38,6 +38,8 @@ QList<MenuLateral::Entry> entradasDoMenu() {
 
 constexpr int ladoDaCaixa = 500;
 constexpr int larguraDaBorda = 2;
+constexpr int larguraDoPainel = 230;
+constexpr int alturaDosFiltros = 36;
 
 // A plain area in one colour, with a border of `largura` inside its edge when `borda` is
 // valid.
@@ -197,6 +199,7 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     setTabOrder(m_estabelecimentos, m_lista);
     setTabOrder(m_lista, m_salvar);
 
+    criarArredores();
     // The marks of selected and pending spaces, and selecting many spaces.
     m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
     m_lista->vagasModel()->setPendente([this](const QString& id) { return m_state->pendente(id); });
@@ -213,25 +216,33 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
 }
 
 void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {
-    m_filtros = new BarraDeFiltros(m_state, conteudo);
-    m_painel = new PainelDeVagas(m_state, conteudo);
-    constexpr int larguraDoPainel = 230;
-    m_painel->setFixedSize(larguraDoPainel, ladoDaCaixa - 2 * larguraDaBorda - 10);
     // The box stays in the middle: an empty column as wide as the panel on its other side.
-    auto* grade = new QGridLayout(conteudo);
-    grade->setContentsMargins(16, 16, 16, 16);
-    grade->setHorizontalSpacing(16);
-    grade->setVerticalSpacing(12);
-    grade->setRowStretch(0, 1);
-    grade->setRowStretch(3, 1);
-    grade->setColumnStretch(0, 1);
-    grade->setColumnStretch(4, 1);
-    grade->setColumnMinimumWidth(1, larguraDoPainel);
-    grade->addWidget(m_filtros, 1, 1, 1, 3);
-    grade->addWidget(m_caixa, 2, 2);
-    grade->addWidget(m_painel, 2, 3, Qt::AlignBottom);
-    // The location stays the first control that Tab reaches.
-    setTabOrder(m_estabelecimentos, m_filtros->busca());
+    // The filter row and the panel are made with the grid, once the locations have loaded
+    // (a screen whose first load fails costs no more than before).
+    m_arredores = new QGridLayout(conteudo);
+    m_arredores->setContentsMargins(16, 16, 16, 16);
+    m_arredores->setHorizontalSpacing(16);
+    m_arredores->setVerticalSpacing(12);
+    m_arredores->setRowStretch(0, 1);
+    m_arredores->setRowStretch(3, 1);
+    m_arredores->setRowMinimumHeight(1, alturaDosFiltros);
+    m_arredores->setColumnStretch(0, 1);
+    m_arredores->setColumnStretch(4, 1);
+    m_arredores->setColumnMinimumWidth(1, larguraDoPainel);
+    m_arredores->setColumnMinimumWidth(3, larguraDoPainel);
+    m_arredores->addWidget(m_caixa, 2, 2);
+}
+
+void GerenciamentoDeReserva::criarArredores() {
+    QWidget* conteudo = m_caixa->parentWidget();
+    m_filtros = new BarraDeFiltros(m_state, conteudo);
+    m_filtros->setFixedHeight(alturaDosFiltros);
+    m_painel = new PainelDeVagas(m_state, conteudo);
+    m_painel->setFixedSize(larguraDoPainel, ladoDaCaixa - 2 * larguraDaBorda - 10);
+    m_arredores->addWidget(m_filtros, 1, 1, 1, 3);
+    m_arredores->addWidget(m_painel, 2, 3, Qt::AlignBottom);
+    m_filtros->show();
+    m_painel->show();
 }
 
 void GerenciamentoDeReserva::mostrarFiltro() {

@@ -10,6 +10,7 @@ class PainelDeVagas;
 class SelecaoDeVagas;
 class QColor;
 class QComboBox;
+class QGridLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -34,6 +35,7 @@ public:
     ListaDeVagas* lista() const { return m_lista; }
     QWidget* legenda() const { return m_legenda; }
     QPushButton* salvarAlteracoes() const { return m_salvar; }
+    // The filter row and the side panel exist from the first time the grid shows.
     BarraDeFiltros* filtros() const { return m_filtros; }
     PainelDeVagas* painel() const { return m_painel; }
     SelecaoDeVagas* selecao() const { return m_selecao; }
@@ -48,6 +50,7 @@ private:
     void mostrarVagas();
     void criarAreaDasVagas();
     void montarArredores(QWidget* conteudo);
+    void criarArredores();
     void mostrarFiltro();
     QWidget* buildLegenda();
     QWidget* buildLegendaItem(const QColor& cor, const QString& rotulo);
@@ -61,6 +64,7 @@ private:
     ListaDeVagas* m_lista = nullptr;
     QWidget* m_legenda = nullptr;
     QPushButton* m_salvar = nullptr;
+    QGridLayout* m_arredores = nullptr;
     BarraDeFiltros* m_filtros = nullptr;
     PainelDeVagas* m_painel = nullptr;
     SelecaoDeVagas* m_selecao = nullptr;
