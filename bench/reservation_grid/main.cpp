@@ -20,9 +20,17 @@
 //    of an application root, with no token stored (the first load fails before anything is
 //    sent); resident memory and heap in use before and after, divided by 200.
 //
+// 5. Working with the large location on a real reservation screen (its state loads the
+//    same reply from a scripted API on loopback): a search typed character by character
+//    ("Vaga 4242", then erased), each keystroke from the text change to the repainted grid;
+//    Ctrl+A over the 100,000 shown spaces; a bulk edit of 10,000 selected spaces (selection,
+//    "Editar selecionadas" applied, grid repainted); the CSV export of the 100,000 spaces to
+//    a file.
+//
 // Goals: under 120 ms from bytes to first paint, no scroll step over 16 ms of processor
-// time, the memory a load adds at most 1.5 times what its records take, under 100 MB peak,
-// under 100 KB per screen.
+// time, the memory a load adds at most 1.5 times what its records take, under 100 MB
+// peak, under 100 KB per screen; a keystroke in the search box under 16 ms, selecting all
+// and a bulk edit of 10,000 spaces under 100 ms, the export of 100,000 spaces under 300 ms.
 #include "app/AllocatorTuning.h"
 #include "app/AppRoot.h"
 #include "app/Locator.h"
@@ -33,15 +41,23 @@
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "repositories/ReservaRepository.h"
 #include "services/SecureStore.h"
+#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
+#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
+#include "widgets/SelecaoDeVagas.h"
+#include "widgets/VagasModel.h"
 
+#include "ScriptedServer.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -163,13 +179,130 @@ double recordsMb(const QList<ParkingSpaceModel>& spaces) {
     return double(bytes) / (1024.0 * 1024.0);
 }
 
-// A store that holds no token: the screens' loads fail before any request.
-class EmptyStore : public SecureStore {
+// A store that holds a token only while `withToken` is set: without one, the screens'
+// loads fail before any request.
+bool withToken = false;
+class BenchStore : public SecureStore {
 public:
     QCoro::Task<void> write(QString, QString) override { co_return; }
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        co_return withToken ? std::optional<QString>(QStringLiteral("bench")) : std::nullopt;
+    }
     QCoro::Task<void> remove(QString) override { co_return; }
 };
+
+// Section 5: the real screen against a scripted API that answers every list with `reply`.
+void benchLargeLocation(const QByteArray& reply) {
+    ScriptedServer api;
+    api.setDefault(ScriptedResponse::json(200, reply));
+    qputenv("TUVIRA_API_URL", api.baseUrl().toUtf8());
+    withToken = true;
+    AppRoot root([] { return new GerenciamentoDeReserva; });
+    root.resize(1120, 760);
+    root.show();
+    auto* screen = qobject_cast<GerenciamentoDeReserva*>(root.stack()->top());
+    GerenciamentoDeReservaState* state = screen->state();
+    testsupport::spinUntil([state] { return !state->isLoading(); });
+    state->selecionarEstabelecimento(0);
+    testsupport::spinUntil([state] { return !state->isLoading() && !state->vagas().isEmpty(); }, 60000);
+    QApplication::processEvents();
+    ListaDeVagas* grid = screen->lista();
+    if (!grid || state->vagas().size() != spaceCount) {
+        std::fprintf(stderr, "the large location did not load\n");
+        return;
+    }
+    grid->viewport()->repaint();
+
+    // Typing and erasing a search.
+    QLineEdit* busca = screen->filtros()->busca();
+    const QString typed = QStringLiteral("Vaga 4242");
+    std::vector<double> keystrokes;
+    std::vector<double> keystrokesCpu;
+    double firstKeystroke = 0;
+    QElapsedTimer timer;
+    auto keystroke = [&](const QString& text) {
+        const double cpu = threadCpuMs();
+        timer.start();
+        busca->setText(text);
+        QApplication::processEvents();
+        grid->viewport()->repaint();
+        keystrokesCpu.push_back(threadCpuMs() - cpu);
+        return ms(timer.nsecsElapsed());
+    };
+    for (qsizetype i = 1; i <= typed.size(); ++i) {
+        const double took = keystroke(typed.left(i));
+        if (i == 1) {
+            firstKeystroke = took;
+        } else {
+            keystrokes.push_back(took);
+        }
+    }
+    const int shownAfterTyping = state->quantidadeVisivel();
+    for (qsizetype i = typed.size() - 1; i >= 0; --i) {
+        keystrokes.push_back(keystroke(typed.left(i)));
+    }
+    const double slowest = *std::max_element(keystrokes.begin(), keystrokes.end());
+    const double firstCpu = keystrokesCpu.front();
+    keystrokesCpu.erase(keystrokesCpu.begin());
+    std::printf("search keystroke at %d spaces: first %.1f ms (reads the names once), then median %.2f ms, "
+                "slowest %.2f ms over %d keystrokes (\"%s\" typed: %d shown, then erased) [goal: under 16 ms]\n",
+                spaceCount, firstKeystroke, median(keystrokes), slowest, int(keystrokes.size()) + 1,
+                qPrintable(typed), shownAfterTyping);
+    std::printf("search keystroke, processor time of the GUI thread: first %.1f ms, then median %.2f ms, "
+                "slowest %.2f ms\n",
+                firstCpu, median(keystrokesCpu), *std::max_element(keystrokesCpu.begin(), keystrokesCpu.end()));
+
+    // Ctrl+A over every space.
+    grid->setFocus();
+    double cpu = threadCpuMs();
+    timer.start();
+    screen->selecao()->selecionarTudo();
+    QApplication::processEvents();
+    grid->viewport()->repaint();
+    const double selectAll = ms(timer.nsecsElapsed());
+    const double selectAllCpu = threadCpuMs() - cpu;
+    const int selectedAll = screen->selecao()->quantidade();
+    screen->selecao()->limpar();
+
+    // A bulk edit of the first 10,000 spaces: select them, apply, repaint.
+    constexpr int bulkCount = 10000;
+    VagasModel* model = grid->vagasModel();
+    cpu = threadCpuMs();
+    timer.start();
+    grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(bulkCount / VagasModel::colunas - 1,
+                                                                                    VagasModel::colunas - 1)),
+                                   QItemSelectionModel::ClearAndSelect);
+    const QList<int> positions = screen->selecao()->posicoes();
+    EdicaoEmLote edicao;
+    edicao.ocupada = true;
+    edicao.tipo = QStringLiteral("Electric");
+    state->editarEmLote(positions, edicao);
+    QApplication::processEvents();
+    grid->viewport()->repaint();
+    const double bulk = ms(timer.nsecsElapsed());
+    const double bulkCpu = threadCpuMs() - cpu;
+    std::printf("select all %d spaces: %.1f ms (processor %.1f ms); select %d and apply a bulk edit: %.1f ms "
+                "(processor %.1f ms; %d pending) [goal: under 100 ms]\n",
+                selectedAll, selectAll, selectAllCpu, int(positions.size()), bulk, bulkCpu,
+                state->quantidadePendente());
+
+    // The export of every space.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vagas.csv"));
+    std::vector<double> exports;
+    std::vector<double> exportsCpu;
+    for (int run = 0; run < 5; ++run) {
+        cpu = threadCpuMs();
+        timer.start();
+        screen->painel()->exportarPara(file);
+        exports.push_back(ms(timer.nsecsElapsed()));
+        exportsCpu.push_back(threadCpuMs() - cpu);
+    }
+    std::printf("export of %d spaces to CSV: median %.1f ms (processor %.1f ms), %.1f MB [goal: under 300 ms]\n",
+                spaceCount, median(exports), median(exportsCpu), double(QFile(file).size()) / 1e6);
+    state->descartarAlteracoes();
+    withToken = false;
+}
 
 }  // namespace
 
@@ -348,13 +481,19 @@ int main(int argc, char* argv[]) {
                 rssAtStart / 1024.0, rssBeforeDecode / 1024.0, rssAfterDecode / 1024.0);
     std::printf("peak memory (VmHWM) after the grid: %.1f MB\n", double(statusKb("VmHWM:")) / 1024);
 
-    // Memory per screen.
     grid.setVagas({});
     grid.hide();
-    qputenv("TUVIRA_API_URL", testsupport::closedPortUrl().toUtf8());
     locator().registerLazySingleton<StorageService>(
-        [] { return std::make_unique<StorageService>(std::make_unique<EmptyStore>()); });
+        [] { return std::make_unique<StorageService>(std::make_unique<BenchStore>()); });
     MessageBar::durationMs = 1;
+    {
+        QByteArray reply = receiveReply();
+        benchLargeLocation(reply);
+    }
+    malloc_trim(0);
+
+    // Memory per screen.
+    qputenv("TUVIRA_API_URL", testsupport::closedPortUrl().toUtf8());
     {
         AppRoot root([] { return new QWidget; });
         root.resize(1120, 760);

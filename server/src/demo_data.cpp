@@ -48,6 +48,46 @@ LocationRecord build(LocationRecord location, const Layout &layout) {
   return location;
 }
 
+// A large car park: six levels (floors -2 to 3) of 400 spaces in four sectors each,
+// named after the sector letter and a number that begins with the level
+// ("A-1001" .. "D-1400" on the lowest, "A-6001" .. "D-6400" on the highest), so
+// the grid lists them level by level. Each level has spaces for people with
+// disabilities by the lifts, chargers every tenth space and motorcycles at the
+// end; the attendants' booths have no number.
+LocationRecord largeLocation(int number) {
+  LocationRecord location{{}, "Shopping Vila Olímpia - Edifício Garagem",
+                          "Rua Olimpíadas, 360 - Vila Olímpia, São Paulo - SP, 04551-000",
+                          20, 6, 3, 14, {}};
+  location.id = "loc-" + std::to_string(number);
+  constexpr int levels = 6;
+  constexpr int perLevel = 400;
+  constexpr std::int64_t lowestFloor = -2;
+  int serial = 0;
+  for (int level = 1; level <= levels; ++level) {
+    for (int n = 1; n <= perLevel; ++n) {
+      std::string kind = "Combustion";
+      if (n <= 8)
+        kind = "Pcd";
+      else if (n > perLevel - 20)
+        kind = "Moto";
+      else if (n % 10 == 0)
+        kind = "Electric";
+      const char sector = static_cast<char>('A' + (n - 1) / 100);
+      ++serial;
+      location.spaces.push_back(SpaceRecord{
+          "vaga-" + std::to_string(number) + "-" + std::to_string(serial),
+          lowestFloor + level - 1,
+          std::string(1, sector) + "-" + std::to_string(level * 1000 + n),
+          (n * 7 + level * 3) % 5 < 2 || (level == 2 && n <= 120), kind});
+    }
+    ++serial;
+    location.spaces.push_back(SpaceRecord{
+        "vaga-" + std::to_string(number) + "-" + std::to_string(serial), lowestFloor + level - 1,
+        "Guarita Nível " + std::to_string(level), false, "Van"});
+  }
+  return location;
+}
+
 } // namespace
 
 std::vector<LocationRecord> demoLocations() {
@@ -68,5 +108,7 @@ std::vector<LocationRecord> demoLocations() {
       Layout{3, 12, 12, 1, {{"Coberta", "Electric"}, {"Portaria", "Moto"}}}));
   return locations;
 }
+
+std::vector<LocationRecord> demoLargeLocations() { return {largeLocation(4)}; }
 
 } // namespace tuvira

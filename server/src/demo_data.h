@@ -8,5 +8,7 @@
 namespace tuvira {
 
 std::vector<LocationRecord> demoLocations();
+// One large location (a few thousand spaces over several floors), after the others.
+std::vector<LocationRecord> demoLargeLocations();
 
 } // namespace tuvira

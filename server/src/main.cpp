@@ -75,6 +75,9 @@ int serve(const Options &options) {
     ensureAdministrator(db, options.adminEmail, *options.adminPassword);
   if (options.demo && db.addOnce("demo", demoLocations()))
     std::fprintf(stderr, "tuvira-api: demo locations added\n");
+  // Seeded on its own, so databases filled by earlier runs get it too.
+  if (options.demo && db.addOnce("demo-large", demoLargeLocations()))
+    std::fprintf(stderr, "tuvira-api: large demo location added\n");
 
   // SIGINT and SIGTERM are taken by one thread with sigwait; every other
   // thread, the server's workers included, inherits the blocked mask.

@@ -3,6 +3,10 @@
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
 
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 AppRoot::AppRoot(const std::function<QWidget*()>& firstScreen, QWidget* parent)
@@ -28,4 +32,47 @@ AppRoot* AppRoot::of(const QWidget* widget) {
 void AppRoot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_messageBar->place();
+}
+
+int AppRoot::alteracoesNaoSalvas() const {
+    int total = 0;
+    for (const QWidget* w : findChildren<QWidget*>()) {
+        if (const QVariant quantas = w->property("alteracoesPendentes"); quantas.isValid()) {
+            total += quantas.toInt();
+        }
+    }
+    return total;
+}
+
+void AppRoot::closeEvent(QCloseEvent* event) {
+    const int quantas = alteracoesNaoSalvas();
+    if (quantas == 0) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    QMessageBox pergunta(QMessageBox::Warning, QStringLiteral("Alterações não salvas"),
+                         QStringLiteral("Há %1 alterações não salvas. Fechar mesmo assim?").arg(quantas),
+                         QMessageBox::NoButton, this);
+    pergunta.setObjectName(QStringLiteral("perguntaDeFechamento"));
+    QPushButton* fechar = pergunta.addButton(QStringLiteral("Fechar mesmo assim"), QMessageBox::DestructiveRole);
+    fechar->setObjectName(QStringLiteral("fecharMesmoAssimButton"));
+    QPushButton* ficar = pergunta.addButton(QStringLiteral("Continuar editando"), QMessageBox::RejectRole);
+    ficar->setObjectName(QStringLiteral("continuarEditandoButton"));
+    pergunta.setDefaultButton(ficar);
+    pergunta.setEscapeButton(ficar);
+    const QPointer<QMessageBox> aberta(&pergunta);
+    QMetaObject::invokeMethod(
+        this,
+        [this, aberta] {
+            if (aberta) {
+                Q_EMIT perguntaDeFechamento(aberta);
+            }
+        },
+        Qt::QueuedConnection);
+    pergunta.exec();
+    if (pergunta.clickedButton() == fechar) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }

@@ -20,8 +20,18 @@ public:
     // The application root nearest to `widget` (the widget itself when it is one).
     static AppRoot* of(const QWidget* widget);
 
+    // Edits not yet saved on every screen under this root (inner roots included): the sum of
+    // the property "alteracoesPendentes" of the screens that have it.
+    int alteracoesNaoSalvas() const;
+
+Q_SIGNALS:
+    // The question before closing with unsaved edits is open (tests answer it).
+    void perguntaDeFechamento(QWidget* pergunta);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing the window while edits are unsaved asks first; the administrator may stay.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     NavigationStack* m_stack;

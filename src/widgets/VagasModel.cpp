@@ -1,12 +1,14 @@
 #include "widgets/VagasModel.h"
 
 #include "models/ParkingSpaceKind.h"
+#include <algorithm>
 
 VagasModel::VagasModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void VagasModel::setVagas(QList<ParkingSpaceModel> vagas) {
     beginResetModel();
     m_vagas = std::move(vagas);
+    m_visiveis.reset();
     endResetModel();
 }
 
@@ -15,30 +17,80 @@ void VagasModel::substituirVaga(int position, ParkingSpaceModel vaga) {
         return;
     }
     m_vagas[position] = std::move(vaga);
-    const QModelIndex cell = indiceDaVaga(position);
-    Q_EMIT dataChanged(cell, cell);
+    if (const QModelIndex cell = indiceDaVaga(position); cell.isValid()) {
+        Q_EMIT dataChanged(cell, cell);
+    }
 }
 
 const ParkingSpaceModel* VagasModel::vagaEm(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) {
         return nullptr;
     }
-    const qsizetype position = qsizetype(index.row()) * colunas + index.column();
-    return position < m_vagas.size() ? &m_vagas.at(position) : nullptr;
+    const int position = posicaoNaCelula(index.row() * colunas + index.column());
+    return position >= 0 ? &m_vagas.at(position) : nullptr;
 }
 
 QModelIndex VagasModel::indiceDaVaga(int position) const {
     if (position < 0 || position >= m_vagas.size()) {
         return QModelIndex();
     }
-    return index(position / colunas, position % colunas);
+    int slot = position;
+    if (m_visiveis) {
+        const auto at = std::lower_bound(m_visiveis->begin(), m_visiveis->end(), position);
+        if (at == m_visiveis->end() || *at != position) {
+            return QModelIndex();
+        }
+        slot = static_cast<int>(at - m_visiveis->begin());
+    }
+    return index(slot / colunas, slot % colunas);
+}
+
+int VagasModel::posicaoNaCelula(int slot) const {
+    if (slot < 0) {
+        return -1;
+    }
+    if (m_visiveis) {
+        if (slot >= static_cast<int>(m_visiveis->size())) {
+            return -1;
+        }
+        slot = (*m_visiveis)[static_cast<size_t>(slot)];
+    }
+    return slot < m_vagas.size() ? slot : -1;
+}
+
+int VagasModel::posicaoDaVaga(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) {
+        return -1;
+    }
+    return posicaoNaCelula(index.row() * colunas + index.column());
+}
+
+int VagasModel::quantidadeVisivel() const {
+    return m_visiveis ? static_cast<int>(m_visiveis->size()) : static_cast<int>(m_vagas.size());
+}
+
+void VagasModel::setVisiveis(std::optional<std::vector<int>> posicoes) {
+    beginResetModel();
+    m_visiveis = std::move(posicoes);
+    endResetModel();
+}
+
+void VagasModel::atualizarVagas(QList<ParkingSpaceModel> vagas) {
+    m_vagas = std::move(vagas);
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, colunas - 1));
+    }
+}
+
+void VagasModel::setPendente(std::function<bool(const QString&)> pendente) {
+    m_pendente = std::move(pendente);
 }
 
 int VagasModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) {
         return 0;
     }
-    return static_cast<int>((m_vagas.size() + colunas - 1) / colunas);
+    return (quantidadeVisivel() + colunas - 1) / colunas;
 }
 
 int VagasModel::columnCount(const QModelIndex& parent) const {
@@ -56,7 +108,12 @@ QVariant VagasModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return vaga->name();
     case Qt::AccessibleTextRole:
+        if (m_pendente && m_pendente(vaga->id())) {
+            return vaga->name() + QStringLiteral(", ") + estado + QStringLiteral(", alteração pendente");
+        }
         return vaga->name() + QStringLiteral(", ") + estado;
+    case PendenteRole:
+        return m_pendente && m_pendente(vaga->id());
     case Qt::AccessibleDescriptionRole: {
         // The kind in the legend's words where it has one, else as the API names it.
         const QString legenda = ParkingSpaceKind::legendLabel(vaga->type());

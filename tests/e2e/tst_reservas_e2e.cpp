@@ -50,7 +50,7 @@ private Q_SLOTS:
 
     void savedSpaceIsSeenInTheNextList() {
         const QList<LocationModel> before = locations();
-        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.size(), 4);
         const ParkingSpaceModel original = before.first().parkingSpaces().first();
         const bool occupied = !original.isOccupied();
         const ParkingSpaceModel edited(original.id(), -2, original.name(), occupied, QStringLiteral("Pcd"));
@@ -87,7 +87,7 @@ private Q_SLOTS:
 
         // A location with fractional tariffs does not break the list for every location.
         const QList<LocationModel> listed = locations();
-        QCOMPARE(listed.size(), 4);
+        QCOMPARE(listed.size(), 5);
         bool found = false;
         for (const LocationModel& location : listed) {
             if (location.name() == QStringLiteral("Garagem São João")) {

@@ -215,7 +215,7 @@ TEST_F(TuviraApi, SignInAcceptsTheAdministratorAndRefusesWrongCredentials) {
 TEST_F(TuviraApi, LocationsListHasTheFormTheClientReads) {
   Json locations = list(signIn());
   ASSERT_TRUE(locations.is_array());
-  ASSERT_EQ(locations.size(), 3u);
+  ASSERT_EQ(locations.size(), 4u);
 
   using Check = bool (Json::*)() const noexcept;
   struct Member {
@@ -250,8 +250,17 @@ TEST_F(TuviraApi, LocationsListHasTheFormTheClientReads) {
           << member.name;
     ASSERT_TRUE(location["parkingSpaces"].is_array());
     EXPECT_TRUE(std::regex_match(location["id"].get<std::string>(), idForm));
-    EXPECT_GE(location["parkingSpaces"].size(), 12u);
-    EXPECT_LE(location["parkingSpaces"].size(), 60u);
+    // Three small locations and, last, a large one over several floors.
+    if (&location == &locations.back()) {
+      EXPECT_GE(location["parkingSpaces"].size(), 2000u);
+      std::set<std::int64_t> floors;
+      for (const auto &space : location["parkingSpaces"])
+        floors.insert(space["floor"].get<std::int64_t>());
+      EXPECT_GE(floors.size(), 4u);
+    } else {
+      EXPECT_GE(location["parkingSpaces"].size(), 12u);
+      EXPECT_LE(location["parkingSpaces"].size(), 60u);
+    }
     for (const auto &space : location["parkingSpaces"]) {
       for (const auto &member : spaceMembers)
         ASSERT_TRUE(space.contains(member.name) && (space[member.name].*member.check)())
@@ -276,15 +285,15 @@ TEST_F(TuviraApi, LocationsListHasTheFormTheClientReads) {
 TEST_F(TuviraApi, LocationsListFiltersByIdAndLeavesOutSpacesWhenNotAsked) {
   std::string token = signIn();
   Json all = list(token);
-  ASSERT_EQ(all.size(), 3u);
-  const std::string a = all[0]["id"], b = all[1]["id"], c = all[2]["id"];
+  ASSERT_EQ(all.size(), 4u);
+  const std::string a = all[0]["id"], b = all[1]["id"], c = all[2]["id"], d = all[3]["id"];
   struct Case {
     Json ids;
     bool withSpaces;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {Json::array(), false, {a, b, c}},
+      {Json::array(), false, {a, b, c, d}},
       {Json::array({b}), true, {b}},
       {Json::array({c, a, c}), false, {a, c}},
       {Json::array({"nao-existe"}), true, {}},
@@ -306,7 +315,7 @@ TEST_F(TuviraApi, LocationsListFiltersByIdAndLeavesOutSpacesWhenNotAsked) {
 TEST_F(TuviraApi, ParkingSpaceChangeIsSeenInTheNextList) {
   std::string token = signIn();
   Json before = list(token);
-  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(before.size(), 4u);
   const Json &spaces = before[1]["parkingSpaces"];
   ASSERT_GE(spaces.size(), 3u);
 
@@ -512,7 +521,7 @@ TEST_F(TuviraApi, DataSurvivesARestartAndDemoDataIsAddedOnce) {
             201);
   ASSERT_EQ(call("POST", "/Location", kNewLocation, token).status, 200);
   Json before = list(token);
-  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(before.size(), 5u);
   stopServer(SIGINT);
 
   // Again with --demo: nothing added twice, and the session still holds.

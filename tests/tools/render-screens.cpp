@@ -8,7 +8,7 @@
 // registered as the program registers them, and nothing is sent while rendering.
 //
 // The scenes of the reservation screen ("GerenciamentoDeReserva-vagas", "-dialogo",
-// "-andar-invalido", "-menu") run against a scripted API on loopback inside this tool, with
+// "-andar-invalido", "-menu", "-filtros", "-selecao") run against a scripted API on loopback inside this tool, with
 // a token held in memory: the screen loads two sample locations and shows the first one.
 
 #include "app/AppRoot.h"
@@ -23,15 +23,19 @@
 #include "pages/login/Login.h"
 #include "services/SecureStore.h"
 #include "services/StorageService.h"
+#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
+#include "widgets/SelecaoDeVagas.h"
 #include "widgets/VagasModel.h"
 
 #include "ScriptedServer.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTextStream>
@@ -124,6 +128,28 @@ const std::map<QString, ReservationScene>& reservationScenes() {
              dialog->andar()->setText(QStringLiteral("2.5"));
          }}},
         {QStringLiteral("GerenciamentoDeReserva-menu"), {[](GerenciamentoDeReserva* screen) { screen->menu()->open(); }}},
+        // Two pending edits, a search and the floor filter.
+        {QStringLiteral("GerenciamentoDeReserva-filtros"),
+         {[](GerenciamentoDeReserva* screen) {
+             GerenciamentoDeReservaState* state = screen->state();
+             state->editarVaga(ParkingSpaceModel(QStringLiteral("s9"), 4, QStringLiteral("Vaga 9"), true,
+                                                 QStringLiteral("Pcd")));
+             state->editarVaga(ParkingSpaceModel(QStringLiteral("s12"), 4, QStringLiteral("Vaga 12"), true,
+                                                 QStringLiteral("Pcd")));
+             screen->filtros()->busca()->setText(QStringLiteral("vaga 1"));
+             screen->filtros()->andar()->setCurrentIndex(screen->filtros()->andar()->findText(QStringLiteral("Andar 4")));
+         }}},
+        // Pending edits and a selection of six spaces.
+        {QStringLiteral("GerenciamentoDeReserva-selecao"),
+         {[](GerenciamentoDeReserva* screen) {
+             GerenciamentoDeReservaState* state = screen->state();
+             state->editarVaga(ParkingSpaceModel(QStringLiteral("s2"), 1, QStringLiteral("Vaga 2"), false,
+                                                 QStringLiteral("Combustion")));
+             ListaDeVagas* grid = screen->lista();
+             VagasModel* model = grid->vagasModel();
+             grid->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 1)),
+                                            QItemSelectionModel::Select);
+         }}},
     };
     return all;
 }

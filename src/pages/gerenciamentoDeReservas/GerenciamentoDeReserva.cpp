@@ -3,17 +3,24 @@
 #include "app/MessageBar.h"
 #include "app/Theme.h"
 #include "models/ParkingSpaceKind.h"
+#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
 #include "pages/localizacao/LocalizacaoCadastro.h"
 #include "pages/login/Login.h"
 #include "widgets/CircularProgress.h"
 #include "widgets/ListaDeVagas.h"
+#include "widgets/SelecaoDeVagas.h"
+#include "widgets/VagaMarcasDelegate.h"
+#include "widgets/VagasModel.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -31,6 +38,8 @@ QList<MenuLateral::Entry> entradasDoMenu() {
 
 constexpr int ladoDaCaixa = 500;
 constexpr int larguraDaBorda = 2;
+constexpr int larguraDoPainel = 230;
+constexpr int alturaDosFiltros = 36;
 
 // A plain area in one colour, with a border of `largura` inside its edge when `borda` is
 // valid.
@@ -98,9 +107,7 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     m_coluna->addWidget(m_estabelecimentos);
     m_coluna->addWidget(m_progresso, 1, Qt::AlignCenter);
 
-    auto* centro = new QVBoxLayout(conteudo);
-    centro->setContentsMargins(16, 16, 16, 16);
-    centro->addWidget(m_caixa, 0, Qt::AlignCenter);
+    montarArredores(conteudo);
     setContent(conteudo);
 
     connect(m_state, &GerenciamentoDeReservaState::changed, this, &GerenciamentoDeReserva::refresh);
@@ -108,6 +115,17 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     connect(m_state, &GerenciamentoDeReservaState::vagaSubstituida, this, [this](int position) {
         if (m_lista) {
             m_lista->substituirVaga(position, m_state->vagas().at(position));
+        }
+    });
+    connect(m_state, &GerenciamentoDeReservaState::vagasSubstituidas, this, [this] {
+        if (m_lista) {
+            m_lista->vagasModel()->atualizarVagas(m_state->vagas());
+        }
+    });
+    connect(m_state, &GerenciamentoDeReservaState::filtroAlterado, this, &GerenciamentoDeReserva::mostrarFiltro);
+    connect(m_state, &GerenciamentoDeReservaState::pendentesAlterados, this, [this] {
+        if (m_lista) {
+            m_lista->viewport()->update();
         }
     });
     connect(m_state, &GerenciamentoDeReservaState::messageRequested, this, [this](const QString& text) {
@@ -182,6 +200,67 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
 
     setTabOrder(m_estabelecimentos, m_lista);
     setTabOrder(m_lista, m_salvar);
+
+    criarArredores();
+    // The marks of selected and pending spaces, and selecting many spaces.
+    m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
+    m_lista->vagasModel()->setPendente([this](const QString& id) { return m_state->pendente(id); });
+    m_selecao = new SelecaoDeVagas(m_lista);
+    m_painel->setLista(m_lista, m_selecao);
+    mostrarFiltro();
+    // Keyboard order: the location, the filters, the grid, saving, then the panel.
+    setTabOrder(m_estabelecimentos, m_filtros->busca());
+    setTabOrder(m_filtros->limpar(), m_lista);
+    setTabOrder(m_lista, m_salvar);
+    setTabOrder(m_salvar, m_painel->editarSelecionadas());
+    setTabOrder(m_painel->editarSelecionadas(), m_painel->exportar());
+    setTabOrder(m_painel->exportar(), m_painel->descartar());
+}
+
+void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {
+    // The box stays in the middle: an empty column as wide as the panel on its other side.
+    // The filter row and the panel are made with the grid, once the locations have loaded
+    // (a screen whose first load fails costs no more than before).
+    m_arredores = new QGridLayout(conteudo);
+    m_arredores->setContentsMargins(16, 16, 16, 16);
+    m_arredores->setHorizontalSpacing(16);
+    m_arredores->setVerticalSpacing(12);
+    m_arredores->setRowStretch(0, 1);
+    m_arredores->setRowStretch(3, 1);
+    m_arredores->setRowMinimumHeight(1, alturaDosFiltros);
+    m_arredores->setColumnStretch(0, 1);
+    m_arredores->setColumnStretch(4, 1);
+    m_arredores->setColumnMinimumWidth(1, larguraDoPainel);
+    m_arredores->setColumnMinimumWidth(3, larguraDoPainel);
+    m_arredores->addWidget(m_caixa, 2, 2);
+}
+
+void GerenciamentoDeReserva::criarArredores() {
+    QWidget* conteudo = m_caixa->parentWidget();
+    m_filtros = new BarraDeFiltros(m_state, conteudo);
+    m_filtros->setFixedHeight(alturaDosFiltros);
+    m_painel = new PainelDeVagas(m_state, conteudo);
+    m_painel->setFixedSize(larguraDoPainel, ladoDaCaixa - 2 * larguraDaBorda - 10);
+    m_arredores->addWidget(m_filtros, 1, 1, 1, 3);
+    m_arredores->addWidget(m_painel, 2, 3, Qt::AlignBottom);
+    m_filtros->show();
+    m_painel->show();
+}
+
+void GerenciamentoDeReserva::mostrarFiltro() {
+    if (!m_lista) {
+        return;
+    }
+    VagasModel* model = m_lista->vagasModel();
+    if (m_state->filtroAtivo()) {
+        model->setVisiveis(m_state->visiveis());
+    } else if (model->filtrado()) {
+        model->setVisiveis(std::nullopt);
+    }
+}
+
+int GerenciamentoDeReserva::alteracoesPendentes() const {
+    return m_state->quantidadePendente();
 }
 
 QWidget* GerenciamentoDeReserva::buildLegenda() {

@@ -2,11 +2,15 @@
 
 #include "widgets/AdminScaffold.h"
 
+class BarraDeFiltros;
 class CircularProgress;
 class GerenciamentoDeReservaState;
 class ListaDeVagas;
+class PainelDeVagas;
+class SelecaoDeVagas;
 class QColor;
 class QComboBox;
+class QGridLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -14,8 +18,13 @@ class QVBoxLayout;
 // window a 500 by 500 box with the accent border holding the drop-down list of locations
 // and, below it, either the progress indicator (while a load runs) or the grid of the chosen
 // location's spaces, the legend of the kinds and "Salvar Alterações".
+//
+// Around the box: above it the search and filter row, beside it the panel with the
+// occupancy, the selection, the export and the pending edits.
 class GerenciamentoDeReserva : public AdminScaffold {
     Q_OBJECT
+    // Edits not yet saved; the window asks before closing while any screen holds some.
+    Q_PROPERTY(int alteracoesPendentes READ alteracoesPendentes)
 public:
     explicit GerenciamentoDeReserva(QWidget* parent = nullptr);
 
@@ -26,6 +35,11 @@ public:
     ListaDeVagas* lista() const { return m_lista; }
     QWidget* legenda() const { return m_legenda; }
     QPushButton* salvarAlteracoes() const { return m_salvar; }
+    // The filter row and the side panel exist from the first time the grid shows.
+    BarraDeFiltros* filtros() const { return m_filtros; }
+    PainelDeVagas* painel() const { return m_painel; }
+    SelecaoDeVagas* selecao() const { return m_selecao; }
+    int alteracoesPendentes() const;
 
 protected:
     // The wheel over the closed list of locations scrolls the page, never chooses.
@@ -35,6 +49,9 @@ private:
     void refresh();
     void mostrarVagas();
     void criarAreaDasVagas();
+    void montarArredores(QWidget* conteudo);
+    void criarArredores();
+    void mostrarFiltro();
     QWidget* buildLegenda();
     QWidget* buildLegendaItem(const QColor& cor, const QString& rotulo);
 
@@ -47,4 +64,8 @@ private:
     ListaDeVagas* m_lista = nullptr;
     QWidget* m_legenda = nullptr;
     QPushButton* m_salvar = nullptr;
+    QGridLayout* m_arredores = nullptr;
+    BarraDeFiltros* m_filtros = nullptr;
+    PainelDeVagas* m_painel = nullptr;
+    SelecaoDeVagas* m_selecao = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/Diagnostics.h"
 #include "app/Locator.h"
 #include "app/Settings.h"
+#include "models/VagasCsv.h"
 #include "net/Failure.h"
 #include "repositories/ReservaRepository.h"
 #include "services/StorageService.h"
@@ -228,6 +229,8 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     // fresh reply is decoded.
     if (!m_vagas.isEmpty()) {
         m_vagas = QList<ParkingSpaceModel>();
+        m_visiveis = std::vector<int>();
+        m_filtro.listaNova();
         Q_EMIT vagasReset();
     }
     setLoading(true);
@@ -256,35 +259,62 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     sortParkingSpaces(spaces);
     m_vagas = std::move(spaces);
     m_isLoading = false;
+    // Spaces with edits still pending: what this load shows of them is their loaded record.
+    if (!m_pendentes.isEmpty()) {
+        for (const ParkingSpaceModel& vaga : std::as_const(m_vagas)) {
+            m_pendentes.carregado(vaga);
+        }
+    }
+    m_resumo = ResumoDeOcupacao::de(m_vagas);
+    m_filtro.listaNova();
+    refiltrar(true);
     Q_EMIT vagasReset();
+    Q_EMIT resumoAlterado();
+    Q_EMIT filtroAlterado();
     Q_EMIT changed();
 }
 
 void GerenciamentoDeReservaState::onVagaEditada(ParkingSpaceModel vaga) {
+    const ParkingSpaceModel* mostrada = nullptr;
+    qsizetype posicao = -1;
     for (qsizetype i = 0; i < m_vagas.size(); ++i) {
         if (m_vagas.at(i).id() == vaga.id()) {
-            m_vagas[i] = vaga;
-            Q_EMIT vagaSubstituida(static_cast<int>(i));
+            mostrada = &m_vagas.at(i);
+            posicao = i;
             break;
         }
     }
-    m_vagasEditadas.append(std::move(vaga));
+    const bool eraPendente = m_pendentes.pendente(vaga.id());
+    m_pendentes.adicionar(vaga, mostrada);
+    if (posicao >= 0) {
+        m_resumo.substituir(m_vagas.at(posicao), vaga);
+        m_vagas[posicao] = std::move(vaga);
+        Q_EMIT vagaSubstituida(static_cast<int>(posicao));
+        reavaliar(posicao);
+        Q_EMIT resumoAlterado();
+    }
+    if (!eraPendente) {
+        Q_EMIT pendentesAlterados();
+    }
     Q_EMIT changed();
 }
 
 QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
     const QPointer<GerenciamentoDeReservaState> self(this);
-    const qsizetype count = m_vagasEditadas.size();
+    // What this save sends: the entries pending now. Another save may remove its own entries
+    // meanwhile; only an edit or a discard by the administrator stops this one.
+    const QList<ParkingSpaceModel> envio = m_pendentes.registros();
+    const QList<quint64> numeros = m_pendentes.numeros();
+    const quint64 geracao = m_pendentes.geracao();
     QString failure;
     bool failed = false;
     try {
-        for (qsizetype i = 0; i < count; ++i) {
+        for (const ParkingSpaceModel& vaga : envio) {
             // An edit made while the list is being sent stops the save; it and every other
             // pending edit stay queued for the next one.
-            if (m_vagasEditadas.size() != count) {
+            if (m_pendentes.geracao() != geracao) {
                 throw Failure(listaAlteradaDuranteEnvio());
             }
-            const ParkingSpaceModel vaga = m_vagasEditadas.at(i);
             ReservaRepository repository(storageService, Settings::apiBaseUrl());
             QCoro::Task<void> request = repository.salvarAlteracoes(vaga);
             co_await std::move(request);
@@ -292,7 +322,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
                 co_return;
             }
         }
-        if (m_vagasEditadas.size() != count) {
+        if (m_pendentes.geracao() != geracao) {
             throw Failure(listaAlteradaDuranteEnvio());
         }
     } catch (const std::exception& error) {
@@ -311,7 +341,8 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
         Q_EMIT messageRequested(text);
         co_return;
     }
-    m_vagasEditadas = QList<ParkingSpaceModel>();
+    m_pendentes.removerEnviados(numeros);
+    Q_EMIT pendentesAlterados();
     Q_EMIT changed();
     Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));
 }
@@ -327,4 +358,145 @@ void GerenciamentoDeReservaState::reportLoadFailure(const QString& failure) {
     const QString text = QStringLiteral("Erro ao carregar localizações: ") + failure;
     QMetaObject::invokeMethod(
         this, [this, text] { Q_EMIT messageRequested(text); }, Qt::QueuedConnection);
+}
+
+int GerenciamentoDeReservaState::quantidadeVisivel() const {
+    return m_filtro.ativo() ? static_cast<int>(m_visiveis.size()) : static_cast<int>(m_vagas.size());
+}
+
+void GerenciamentoDeReservaState::setTextoDaBusca(const QString& texto) {
+    if (texto == m_filtro.texto()) {
+        return;
+    }
+    m_filtro.setTexto(texto);
+    refiltrar(false);
+    Q_EMIT filtroAlterado();
+}
+
+void GerenciamentoDeReservaState::setFiltroTipo(FiltroDeVagas::Tipo tipo) {
+    if (tipo == m_filtro.tipo()) {
+        return;
+    }
+    m_filtro.setTipo(tipo);
+    refiltrar(false);
+    Q_EMIT filtroAlterado();
+}
+
+void GerenciamentoDeReservaState::setFiltroStatus(FiltroDeVagas::Status status) {
+    if (status == m_filtro.status()) {
+        return;
+    }
+    m_filtro.setStatus(status);
+    refiltrar(false);
+    Q_EMIT filtroAlterado();
+}
+
+void GerenciamentoDeReservaState::setFiltroAndar(std::optional<qint64> andar) {
+    if (andar == m_filtro.andar()) {
+        return;
+    }
+    m_filtro.setAndar(andar);
+    refiltrar(false);
+    Q_EMIT filtroAlterado();
+}
+
+void GerenciamentoDeReservaState::limparFiltros() {
+    if (!m_filtro.ativo()) {
+        return;
+    }
+    m_filtro.limpar();
+    refiltrar(false);
+    Q_EMIT filtroAlterado();
+}
+
+void GerenciamentoDeReservaState::refiltrar(bool dadosMudaram) {
+    if (dadosMudaram) {
+        m_filtro.dadosMudaram();
+    }
+    if (!m_filtro.ativo()) {
+        m_visiveis = std::vector<int>();
+        return;
+    }
+    m_visiveis = m_filtro.filtrar(m_vagas, m_visiveis);
+}
+
+void GerenciamentoDeReservaState::reavaliar(qsizetype posicao) {
+    if (!m_filtro.ativo()) {
+        return;
+    }
+    const int p = static_cast<int>(posicao);
+    const auto at = std::lower_bound(m_visiveis.begin(), m_visiveis.end(), p);
+    const bool mostrada = at != m_visiveis.end() && *at == p;
+    const bool passa = m_filtro.aceita(m_vagas.at(posicao));
+    if (mostrada == passa) {
+        return;
+    }
+    if (passa) {
+        m_visiveis.insert(at, p);
+    } else {
+        m_visiveis.erase(at);
+    }
+    Q_EMIT filtroAlterado();
+}
+
+void GerenciamentoDeReservaState::descartarAlteracoes() {
+    if (m_pendentes.isEmpty()) {
+        return;
+    }
+    bool restaurou = false;
+    for (qsizetype i = 0; i < m_vagas.size(); ++i) {
+        const QString& id = m_vagas.at(i).id();
+        if (!m_pendentes.pendente(id)) {
+            continue;
+        }
+        if (const ParkingSpaceModel* original = m_pendentes.original(id)) {
+            m_resumo.substituir(m_vagas.at(i), *original);
+            m_vagas[i] = *original;
+            restaurou = true;
+        }
+    }
+    m_pendentes.descartar();
+    if (restaurou) {
+        refiltrar(true);
+        Q_EMIT vagasSubstituidas();
+        Q_EMIT resumoAlterado();
+        Q_EMIT filtroAlterado();
+    }
+    Q_EMIT pendentesAlterados();
+    Q_EMIT changed();
+}
+
+void GerenciamentoDeReservaState::editarEmLote(QList<int> posicoes, const EdicaoEmLote& edicao) {
+    std::sort(posicoes.begin(), posicoes.end());
+    posicoes.erase(std::unique(posicoes.begin(), posicoes.end()), posicoes.end());
+    bool editou = false;
+    for (const int p : std::as_const(posicoes)) {
+        if (p < 0 || p >= m_vagas.size()) {
+            continue;
+        }
+        const ParkingSpaceModel& antes = m_vagas.at(p);
+        ParkingSpaceModel depois = edicao.aplicar(antes);
+        m_pendentes.adicionar(depois, &antes);
+        m_resumo.substituir(antes, depois);
+        m_vagas[p] = std::move(depois);
+        editou = true;
+    }
+    if (!editou) {
+        return;
+    }
+    if (m_filtro.ativo()) {
+        refiltrar(true);
+    }
+    Q_EMIT vagasSubstituidas();
+    Q_EMIT resumoAlterado();
+    if (m_filtro.ativo()) {
+        Q_EMIT filtroAlterado();
+    }
+    Q_EMIT pendentesAlterados();
+    Q_EMIT changed();
+}
+
+QByteArray GerenciamentoDeReservaState::exportarCsv() const {
+    return VagasCsv::escrever(m_vagas, m_filtro.ativo() ? &m_visiveis : nullptr,
+                              [this](const QString& id) { return m_pendentes.pendente(id); });
 }

@@ -1,0 +1,141 @@
+#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
+
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox* novoCombo(const QString& nome, const QString& rotulo, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(nome);
+    combo->setAccessibleName(rotulo);
+    combo->setToolTip(rotulo);
+    combo->setMinimumHeight(32);
+    return combo;
+}
+
+}  // namespace
+
+BarraDeFiltros::BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_busca(new QLineEdit(this)),
+      m_tipo(novoCombo(QStringLiteral("filtroTipoCombo"), QStringLiteral("Filtrar por tipo"), this)),
+      m_status(novoCombo(QStringLiteral("filtroStatusCombo"), QStringLiteral("Filtrar por situação"), this)),
+      m_andar(novoCombo(QStringLiteral("filtroAndarCombo"), QStringLiteral("Filtrar por andar"), this)),
+      m_limpar(new QPushButton(QStringLiteral("Limpar filtros"), this)),
+      m_contagem(new QLabel(this)) {
+    setObjectName(QStringLiteral("barraDeFiltros"));
+
+    m_busca->setObjectName(QStringLiteral("buscaVagaInput"));
+    m_busca->setPlaceholderText(QStringLiteral("Buscar vaga pelo nome"));
+    m_busca->setAccessibleName(QStringLiteral("Buscar vaga pelo nome"));
+    m_busca->setClearButtonEnabled(true);
+    m_busca->setMinimumHeight(32);
+    m_busca->setMinimumWidth(220);
+    connect(m_busca, &QLineEdit::textChanged, m_state, &GerenciamentoDeReservaState::setTextoDaBusca);
+
+    m_tipo->addItem(QStringLiteral("Todos os tipos"), int(FiltroDeVagas::Tipo::Todos));
+    m_tipo->addItem(QStringLiteral("Elétrico"), int(FiltroDeVagas::Tipo::Eletrico));
+    m_tipo->addItem(QStringLiteral("Combustão"), int(FiltroDeVagas::Tipo::Combustao));
+    m_tipo->addItem(QStringLiteral("Outros (Pcd)"), int(FiltroDeVagas::Tipo::Pcd));
+    m_tipo->addItem(QStringLiteral("Demais tipos"), int(FiltroDeVagas::Tipo::Outro));
+    connect(m_tipo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_state->setFiltroTipo(FiltroDeVagas::Tipo(m_tipo->itemData(index).toInt()));
+    });
+
+    m_status->addItem(QStringLiteral("Livres e ocupadas"), int(FiltroDeVagas::Status::Todos));
+    m_status->addItem(QStringLiteral("Livres"), int(FiltroDeVagas::Status::Livre));
+    m_status->addItem(QStringLiteral("Ocupadas"), int(FiltroDeVagas::Status::Ocupada));
+    connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_state->setFiltroStatus(FiltroDeVagas::Status(m_status->itemData(index).toInt()));
+    });
+
+    connect(m_andar, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant andar = m_andar->itemData(index);
+        m_state->setFiltroAndar(andar.isValid() ? std::optional<qint64>(andar.toLongLong()) : std::nullopt);
+    });
+
+    m_limpar->setObjectName(QStringLiteral("limparFiltrosButton"));
+    m_limpar->setAccessibleName(QStringLiteral("Limpar filtros"));
+    m_limpar->setAutoDefault(true);
+    connect(m_limpar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::limparFiltros);
+
+    m_contagem->setObjectName(QStringLiteral("contagemDeVagas"));
+
+    auto* linha = new QHBoxLayout(this);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(8);
+    linha->addWidget(m_busca, 1);
+    linha->addWidget(m_tipo);
+    linha->addWidget(m_status);
+    linha->addWidget(m_andar);
+    linha->addWidget(m_limpar);
+    linha->addSpacing(8);
+    linha->addWidget(m_contagem);
+
+    setTabOrder(m_busca, m_tipo);
+    setTabOrder(m_tipo, m_status);
+    setTabOrder(m_status, m_andar);
+    setTabOrder(m_andar, m_limpar);
+
+    connect(m_state, &GerenciamentoDeReservaState::filtroAlterado, this, &BarraDeFiltros::mostrarFiltro);
+    connect(m_state, &GerenciamentoDeReservaState::resumoAlterado, this, &BarraDeFiltros::mostrarAndares);
+    connect(m_state, &GerenciamentoDeReservaState::vagasReset, this, &BarraDeFiltros::mostrarFiltro);
+    mostrarAndares();
+    mostrarFiltro();
+}
+
+void BarraDeFiltros::mostrarAndares() {
+    // The floors of the shown location, and the chosen one even when this location has none
+    // on it (the filters stay when another location is chosen).
+    QList<qint64> andares = m_state->resumo().andares().keys();
+    const std::optional<qint64> escolhido = m_state->filtro().andar();
+    if (escolhido && !andares.contains(*escolhido)) {
+        andares.append(*escolhido);
+        std::sort(andares.begin(), andares.end());
+    }
+    bool igual = m_andar->count() == andares.size() + 1;
+    for (qsizetype i = 0; igual && i < andares.size(); ++i) {
+        igual = m_andar->itemData(int(i) + 1).toLongLong() == andares.at(i);
+    }
+    if (!igual) {
+        const QSignalBlocker bloqueio(m_andar);
+        m_andar->clear();
+        m_andar->addItem(QStringLiteral("Todos os andares"));
+        for (const qint64 andar : andares) {
+            m_andar->addItem(QStringLiteral("Andar %1").arg(andar), QVariant::fromValue(andar));
+        }
+    }
+    mostrarFiltro();
+}
+
+void BarraDeFiltros::mostrarFiltro() {
+    const FiltroDeVagas& filtro = m_state->filtro();
+    if (m_busca->text() != filtro.texto()) {
+        const QSignalBlocker bloqueio(m_busca);
+        m_busca->setText(filtro.texto());
+    }
+    auto escolher = [](QComboBox* combo, const QVariant& valor) {
+        const int index = valor.isValid() ? combo->findData(valor) : 0;
+        if (index >= 0 && combo->currentIndex() != index) {
+            const QSignalBlocker bloqueio(combo);
+            combo->setCurrentIndex(index);
+        }
+    };
+    escolher(m_tipo, int(filtro.tipo()));
+    escolher(m_status, int(filtro.status()));
+    escolher(m_andar, filtro.andar() ? QVariant::fromValue(*filtro.andar()) : QVariant());
+    m_limpar->setEnabled(filtro.ativo());
+    const int total = static_cast<int>(m_state->vagas().size());
+    const QString texto = QStringLiteral("Mostrando %1 de %2 vagas").arg(m_state->quantidadeVisivel()).arg(total);
+    m_contagem->setText(texto);
+    m_contagem->setAccessibleName(texto);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class GerenciamentoDeReservaState;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The row above the reservation box: the search box, the kind, status and floor filters,
+// "Limpar filtros" and the line "Mostrando X de Y vagas". It only forwards what the
+// administrator chooses to the state and shows what the state holds.
+class BarraDeFiltros : public QWidget {
+    Q_OBJECT
+public:
+    explicit BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* parent = nullptr);
+
+    QLineEdit* busca() const { return m_busca; }
+    QComboBox* tipo() const { return m_tipo; }
+    QComboBox* status() const { return m_status; }
+    QComboBox* andar() const { return m_andar; }
+    QPushButton* limpar() const { return m_limpar; }
+    QLabel* contagem() const { return m_contagem; }
+
+private:
+    void mostrarFiltro();
+    void mostrarAndares();
+
+    GerenciamentoDeReservaState* m_state;
+    QLineEdit* m_busca;
+    QComboBox* m_tipo;
+    QComboBox* m_status;
+    QComboBox* m_andar;
+    QPushButton* m_limpar;
+    QLabel* m_contagem;
+};

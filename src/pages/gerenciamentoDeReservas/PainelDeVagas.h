@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class GerenciamentoDeReservaState;
+class ListaDeVagas;
+class QLabel;
+class QPushButton;
+class SelecaoDeVagas;
+
+// The panel beside the reservation box: the occupancy of the shown location (total, free,
+// occupied, spaces per kind), the selection with "Editar selecionadas", "Exportar CSV", and
+// at the bottom, level with "Salvar Alterações", the number of pending edits with
+// "Descartar alterações".
+class PainelDeVagas : public QWidget {
+    Q_OBJECT
+public:
+    explicit PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent = nullptr);
+
+    // The grid whose selection "Editar selecionadas" works on; set once the grid exists.
+    void setLista(ListaDeVagas* lista, SelecaoDeVagas* selecao);
+
+    QLabel* ocupacao() const { return m_ocupacao; }
+    QLabel* selecionadas() const { return m_selecionadas; }
+    QPushButton* editarSelecionadas() const { return m_editarSelecionadas; }
+    QPushButton* exportar() const { return m_exportar; }
+    QLabel* pendentes() const { return m_pendentes; }
+    QPushButton* descartar() const { return m_descartar; }
+
+    // "Descartar alterações" without the question (the question answered yes).
+    void descartarSemPerguntar();
+    // Writes the shown spaces to `arquivo`; false (with a message) when it cannot.
+    bool exportarPara(const QString& arquivo);
+
+private:
+    void mostrarResumo();
+    void mostrarPendentes();
+    void mostrarSelecao(int quantidade);
+    void perguntarDescarte();
+    void escolherArquivo();
+    void editarEmLote();
+
+    GerenciamentoDeReservaState* m_state;
+    ListaDeVagas* m_lista = nullptr;
+    SelecaoDeVagas* m_selecao = nullptr;
+    QLabel* m_ocupacao;
+    QLabel* m_selecionadas;
+    QPushButton* m_editarSelecionadas;
+    QPushButton* m_exportar;
+    QLabel* m_pendentes;
+    QPushButton* m_descartar;
+};

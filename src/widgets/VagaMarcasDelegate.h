@@ -1,0 +1,17 @@
+#pragma once
+
+#include "widgets/VagaDelegate.h"
+
+// The cell of the reservation screen's grid: the cell of VagaDelegate, plus
+// - for a selected space, a tinted background, an accent frame and a check mark in the
+//   bottom-left corner;
+// - for a space with an edit still to be saved, a folded corner at the top right and the
+//   word "pendente" under the status.
+// Both marks are shapes and words, not colour alone.
+class VagaMarcasDelegate : public VagaDelegate {
+    Q_OBJECT
+public:
+    explicit VagaMarcasDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

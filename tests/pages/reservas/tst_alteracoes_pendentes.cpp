@@ -1,0 +1,426 @@
+// The pending edits of the reservation screen: saves that overlap, the marks of pending
+// spaces across a reload, discarding, editing many spaces at once, the filters kept across
+// loads, and the question before closing the window with unsaved edits.
+#include "app/AppRoot.h"
+#include "app/Locator.h"
+#include "app/MessageBar.h"
+#include "app/NavigationStack.h"
+#include "app/SetupLocator.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
+#include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
+#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
+#include "services/StorageService.h"
+#include "widgets/EditarSelecionadasDialog.h"
+#include "widgets/EditarVagaDialog.h"
+#include "widgets/ListaDeVagas.h"
+#include "widgets/SelecaoDeVagas.h"
+#include "widgets/VagasModel.h"
+
+#include "ScriptedServer.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray space(const char* id, const char* name, const char* type, bool occupied, int floor) {
+    return QByteArray(R"({"id":")") + id + R"(","floor":)" + QByteArray::number(floor) + R"(,"name":")" + name +
+           R"(","isOccupied":)" + (occupied ? "true" : "false") + R"(,"type":")" + type + "\"}";
+}
+
+// One location of six spaces on two floors.
+QByteArray locations() {
+    return QByteArray(R"([{"id":"loc-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,)"
+                      R"("cancellationFeeRate":2,"reservationFeeRate":1,"hourlyParkingRate":8,"parkingSpaces":[)") +
+           space("s1", "Vaga 1", "Electric", false, 1) + ',' + space("s2", "Vaga 2", "Combustion", true, 1) + ',' +
+           space("s3", "Vaga 3", "Pcd", false, 1) + ',' + space("s4", "Vaga 4", "Moto", false, 2) + ',' +
+           space("s5", "Vaga 5", "Electric", true, 2) + ',' + space("s6", "Vaga 6", "Combustion", false, 2) + "]}]";
+}
+
+ParkingSpaceModel edited(const QString& id, qint64 floor = 7) {
+    return ParkingSpaceModel(id, floor, QStringLiteral("Editada ") + id, true, QStringLiteral("Pcd"));
+}
+
+QStringList ids(const QList<ParkingSpaceModel>& list) {
+    QStringList result;
+    for (const ParkingSpaceModel& v : list) {
+        result.append(v.id());
+    }
+    return result;
+}
+
+struct Janela {
+    std::unique_ptr<AppRoot> root;
+    std::shared_ptr<QStringList> mensagens = std::make_shared<QStringList>();
+
+    Janela() {
+        root = std::make_unique<AppRoot>([] { return new GerenciamentoDeReserva; });
+        root->resize(1120, 760);
+        root->show();
+        auto lista = mensagens;
+        QObject::connect(root->messageBar(), &MessageBar::shown, root.get(),
+                         [lista](const QString& text) { lista->append(text); });
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->isLoading(), 10000);
+        escolher();
+    }
+
+    GerenciamentoDeReserva* tela() const { return qobject_cast<GerenciamentoDeReserva*>(root->stack()->widget(0)); }
+    GerenciamentoDeReservaState* state() const { return tela()->state(); }
+    void escolher() const {
+        state()->selecionarEstabelecimento(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->isLoading(), 10000);
+    }
+    void salvar() const { QTest::mouseClick(tela()->salvarAlteracoes(), Qt::LeftButton); }
+    ListaDeVagas* grade() const { return tela()->lista(); }
+    const ParkingSpaceModel& vaga(const QString& id) const {
+        for (const ParkingSpaceModel& v : state()->vagas()) {
+            if (v.id() == id) {
+                return v;
+            }
+        }
+        qFatal("no such space");
+    }
+    QModelIndex celula(const QString& id) const {
+        const QList<ParkingSpaceModel>& list = state()->vagas();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).id() == id) {
+                return grade()->vagasModel()->indiceDaVaga(int(i));
+            }
+        }
+        return QModelIndex();
+    }
+    bool marcada(const QString& id) const { return celula(id).data(VagasModel::PendenteRole).toBool(); }
+    void clicar(const QString& id, Qt::KeyboardModifiers mods) const {
+        QTest::mouseClick(grade()->viewport(), Qt::LeftButton, mods, grade()->visualRect(celula(id)).center());
+    }
+};
+
+QString texto(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w)->text();
+}
+
+const QString sucesso = QStringLiteral("Alterações salvas com sucesso!");
+
+}  // namespace
+
+class TstAlteracoesPendentes : public QObject {
+    Q_OBJECT
+    ScriptedServer server;
+    qsizetype requestsBefore = 0;
+
+    QList<QByteArray> newTargets() const {
+        QList<QByteArray> targets;
+        for (const RecordedRequest& r : server.requests().mid(requestsBefore)) {
+            targets.append(r.target);
+        }
+        return targets;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("TUVIRA_API_URL", server.baseUrl().toUtf8());
+        MessageBar::durationMs = 5;
+        setupLocator();
+    }
+
+    void init() {
+        server.setDefault(ScriptedResponse::json(200, locations()));
+        QVERIFY(!runTask(locator().get<StorageService>().saveToken(QStringLiteral("tok"))).failed);
+    }
+
+    void cleanupTestCase() { locator().reset(); }
+
+    // Two presses of "Salvar Alterações": the second save ends first and removes what it
+    // sent; the first one, still sending the same entries, ends in success too.
+    void twoSavesOfTheSameEditsBothSucceed() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        for (int i = 0; i < 3; ++i) {
+            server.enqueue(ScriptedResponse::json(201, ""));
+        }
+        DiagnosticsCapture capture;
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        janela.salvar();
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        server.releaseHeld();
+        QTRY_COMPARE(*janela.mensagens, (QStringList{sucesso, sucesso}));
+        QVERIFY(capture.lines.isEmpty());
+        QCOMPARE(newTargets().size(), 4);
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+    }
+
+    // An edit confirmed after one save has ended and while the other still runs: the running
+    // save stops with the list-changed failure and the new edit stays pending, to be sent by
+    // the next save.
+    void anEditBetweenTheEndsOfTwoSavesIsKept() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        server.enqueue(ScriptedResponse::json(201, ""));
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        janela.salvar();
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+
+        janela.state()->editarVaga(edited(QStringLiteral("s3"), 9));
+        DiagnosticsCapture capture;
+        server.releaseHeld();
+        const QString falha =
+            QStringLiteral("Erro ao salvar alterações: ") + GerenciamentoDeReservaState::listaAlteradaDuranteEnvio();
+        QTRY_COMPARE(*janela.mensagens, (QStringList{sucesso, falha}));
+        QCOMPARE(capture.lines, QStringList{falha});
+        QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s3")});
+
+        server.enqueue(ScriptedResponse::json(201, ""));
+        janela.salvar();
+        QTRY_COMPARE(janela.mensagens->size(), 3);
+        QCOMPARE(janela.mensagens->last(), sucesso);
+        const QList<RecordedRequest> sent = server.requests().mid(requestsBefore);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.last().target, QByteArray("/ParkingSpace?id=s3"));
+        QCOMPARE(sent.last().body,
+                 QByteArray(R"({"floor":9,"parkingSpaceName":"Editada s3","parkingSpaceType":2,"isOccupied":true})"));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+    }
+
+    // One save, an edit while its first request runs: it stops at its next check, nothing is
+    // removed; the next save sends every edit and empties the list.
+    void anEditDuringASingleSaveStopsItAndKeepsAll() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        janela.state()->editarVaga(edited(QStringLiteral("s4")));
+        server.releaseHeld();
+        QTRY_COMPARE(janela.mensagens->size(), 1);
+        QVERIFY(janela.mensagens->first().endsWith(GerenciamentoDeReservaState::listaAlteradaDuranteEnvio()));
+        QCOMPARE(newTargets(), QList<QByteArray>{"/ParkingSpace?id=s1"});
+        QCOMPARE(ids(janela.state()->vagasEditadas()),
+                 (QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s4")}));
+
+        for (int i = 0; i < 3; ++i) {
+            server.enqueue(ScriptedResponse::json(201, ""));
+        }
+        janela.salvar();
+        QTRY_COMPARE(janela.mensagens->size(), 2);
+        QCOMPARE(janela.mensagens->last(), sucesso);
+        QCOMPARE(newTargets().mid(1), (QList<QByteArray>{"/ParkingSpace?id=s1", "/ParkingSpace?id=s2",
+                                                          "/ParkingSpace?id=s4"}));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+    }
+
+    // A space edited and not saved stays marked after a reload shows the API's values for
+    // it; discarding (after the question) sends nothing and shows the last load's values.
+    void pendingMarksAcrossAReloadAndDiscard() {
+        Janela janela;
+        PainelDeVagas* painel = janela.tela()->painel();
+        QCOMPARE(texto(painel->pendentes()), QStringLiteral("Nenhuma alteração pendente"));
+        QVERIFY(!painel->descartar()->isEnabled());
+        QVERIFY(!janela.marcada(QStringLiteral("s2")));
+
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s2"), 4, QStringLiteral("Vaga 2"), false,
+                                                     QStringLiteral("Electric")));
+        QVERIFY(janela.marcada(QStringLiteral("s2")));
+        QVERIFY(janela.celula(QStringLiteral("s2")).data(Qt::AccessibleTextRole).toString().endsWith(
+            QStringLiteral("alteração pendente")));
+        QCOMPARE(texto(painel->pendentes()), QStringLiteral("1 alteração pendente"));
+        QCOMPARE(janela.state()->resumo().ocupadas(), 1);
+
+        janela.escolher();  // the API's values again, the mark stays
+        QCOMPARE(janela.vaga(QStringLiteral("s2")).type(), QStringLiteral("Combustion"));
+        QVERIFY(janela.marcada(QStringLiteral("s2")));
+        QVERIFY(!janela.marcada(QStringLiteral("s1")));
+        QCOMPARE(janela.state()->resumo().ocupadas(), 2);
+
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), -5, QStringLiteral("Vaga 3"), true,
+                                                     QStringLiteral("Combustion")));
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), -6, QStringLiteral("Vaga 3"), true,
+                                                     QStringLiteral("Electric")));
+        QCOMPARE(texto(painel->pendentes()), QStringLiteral("3 alterações pendentes"));
+        requestsBefore = server.requests().size();
+
+        // "Manter" keeps everything; "Descartar" empties the list.
+        for (const char* answer : {"manterAlteracoesButton", "confirmarDescarteButton"}) {
+            QTest::mouseClick(painel->descartar(), Qt::LeftButton);
+            QMessageBox* question = nullptr;
+            QTRY_VERIFY((question = janela.root->findChild<QMessageBox*>(QStringLiteral("descartarPergunta"))));
+            QTest::mouseClick(question->findChild<QPushButton*>(QString::fromLatin1(answer)), Qt::LeftButton);
+            QTRY_VERIFY(!janela.root->findChild<QMessageBox*>(QStringLiteral("descartarPergunta")));
+        }
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        const ParkingSpaceModel& s3 = janela.vaga(QStringLiteral("s3"));
+        QCOMPARE(s3.type(), QStringLiteral("Pcd"));
+        QCOMPARE(s3.floor(), 1);
+        QVERIFY(!s3.isOccupied());
+        QCOMPARE(janela.grade()->vagasModel()->vagaEm(janela.celula(QStringLiteral("s3")))->type(), QStringLiteral("Pcd"));
+        QVERIFY(!janela.marcada(QStringLiteral("s2")));
+        QVERIFY(!janela.marcada(QStringLiteral("s3")));
+        QCOMPARE(janela.state()->resumo().ocupadas(), 2);
+        QCOMPARE(texto(painel->pendentes()), QStringLiteral("Nenhuma alteração pendente"));
+        QCOMPARE(server.requests().size(), requestsBefore);
+    }
+
+    // Ctrl+click and Shift+click select without opening the dialog; "Editar selecionadas"
+    // queues one record per selected space, in the grid's order, keeping what was left as
+    // "Manter"; "Salvar Alterações" sends them as single edits.
+    void bulkEditOfASelection() {
+        Janela janela;
+        PainelDeVagas* painel = janela.tela()->painel();
+        QVERIFY(!painel->editarSelecionadas()->isEnabled());
+        janela.clicar(QStringLiteral("s5"), Qt::ControlModifier);
+        janela.clicar(QStringLiteral("s1"), Qt::ControlModifier);
+        janela.clicar(QStringLiteral("s3"), Qt::ShiftModifier);  // s1 to s3, instead of the rest
+        janela.clicar(QStringLiteral("s5"), Qt::ControlModifier);
+        QVERIFY(!janela.root->findChild<EditarVagaDialog*>());
+        QCOMPARE(janela.tela()->selecao()->posicoes(), (QList<int>{0, 1, 2, 4}));
+        QCOMPARE(texto(painel->selecionadas()), QStringLiteral("4 vagas selecionadas"));
+        QVERIFY(painel->editarSelecionadas()->isEnabled());
+
+        QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
+        auto* dialog = janela.root->findChild<EditarSelecionadasDialog*>();
+        QVERIFY(dialog);
+        dialog->ocupacao()->setCurrentIndex(2);  // "Ocupada"; kind and floor kept
+        QTest::mouseClick(dialog->aplicar(), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarSelecionadasDialog*>());
+        const QList<ParkingSpaceModel>& queued = janela.state()->vagasEditadas();
+        QCOMPARE(ids(queued), (QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),
+                                           QStringLiteral("s5")}));
+        const QStringList kinds{QStringLiteral("Electric"), QStringLiteral("Combustion"), QStringLiteral("Pcd"),
+                                QStringLiteral("Electric")};
+        const QList<qint64> floors{1, 1, 1, 2};
+        for (qsizetype i = 0; i < queued.size(); ++i) {
+            QVERIFY(queued.at(i).isOccupied());
+            QCOMPARE(queued.at(i).type(), kinds.at(i));
+            QCOMPARE(queued.at(i).floor(), floors.at(i));
+            QCOMPARE(queued.at(i).name(), QStringLiteral("Vaga ") + queued.at(i).id().mid(1));
+            QVERIFY(janela.marcada(queued.at(i).id()));
+        }
+        QCOMPARE(janela.state()->resumo().ocupadas(), 4);
+
+        // Kind and floor for every space, the occupancy kept.
+        janela.grade()->setFocus();
+        QTest::keyClick(janela.grade(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(janela.tela()->selecao()->quantidade(), 6);
+        QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
+        dialog = janela.root->findChild<EditarSelecionadasDialog*>();
+        QVERIFY(dialog);
+        dialog->tipo()->setCurrentIndex(3);  // "Pcd"
+        dialog->alterarAndar()->setChecked(true);
+        dialog->andar()->setText(QStringLiteral("x"));
+        QVERIFY(!dialog->aplicar()->isEnabled());
+        dialog->andar()->setText(QStringLiteral("-2"));
+        QTest::mouseClick(dialog->aplicar(), Qt::LeftButton);
+        QCOMPARE(queued.size(), 10);
+        const QList<bool> occupied{true, true, true, false, true, false};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(queued.at(4 + i).id(), QStringLiteral("s%1").arg(i + 1));
+            QCOMPARE(queued.at(4 + i).type(), QStringLiteral("Pcd"));
+            QCOMPARE(queued.at(4 + i).floor(), -2);
+            QCOMPARE(queued.at(4 + i).isOccupied(), occupied.at(i));
+        }
+        QTest::keyClick(janela.grade(), Qt::Key_Escape);
+        QCOMPARE(janela.tela()->selecao()->quantidade(), 0);
+
+        requestsBefore = server.requests().size();
+        for (int i = 0; i < 10; ++i) {
+            server.enqueue(ScriptedResponse::json(201, ""));
+        }
+        janela.salvar();
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        const QList<RecordedRequest> sent = server.requests().mid(requestsBefore);
+        QCOMPARE(sent.size(), 10);
+        QCOMPARE(sent.at(3).target, QByteArray("/ParkingSpace?id=s5"));
+        QCOMPARE(sent.at(3).body,
+                 QByteArray(R"({"floor":2,"parkingSpaceName":"Vaga 5","parkingSpaceType":0,"isOccupied":true})"));
+        QCOMPARE(sent.at(9).body,
+                 QByteArray(R"({"floor":-2,"parkingSpaceName":"Vaga 6","parkingSpaceType":2,"isOccupied":false})"));
+        QVERIFY(!janela.marcada(QStringLiteral("s5")));
+    }
+
+    // The filters belong to the screen: a reload keeps them, the count line follows them,
+    // an edit that makes a space fail them takes it out of the grid.
+    void filtersStayAcrossLoads() {
+        Janela janela;
+        BarraDeFiltros* filtros = janela.tela()->filtros();
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QTest::keyClicks(filtros->busca(), QStringLiteral("VAGA"));
+        filtros->status()->setCurrentIndex(1);  // "Livres"
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
+        QCOMPARE(janela.grade()->vagasModel()->quantidadeVisivel(), 4);
+        QCOMPARE(janela.grade()->vagasModel()->vagaEm(janela.grade()->vagasModel()->index(0, 3))->id(),
+                 QStringLiteral("s6"));
+        janela.escolher();
+        QCOMPARE(filtros->busca()->text(), QStringLiteral("VAGA"));
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
+        QCOMPARE(janela.grade()->vagasModel()->quantidadeVisivel(), 4);
+
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
+                                                     QStringLiteral("Electric")));
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 3 de 6 vagas"));
+        QVERIFY(!janela.celula(QStringLiteral("s1")).isValid());
+
+        filtros->andar()->setCurrentIndex(filtros->andar()->findText(QStringLiteral("Andar 2")));
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 2 de 6 vagas"));
+        QTest::mouseClick(filtros->limpar(), Qt::LeftButton);
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QVERIFY(filtros->busca()->text().isEmpty());
+        QVERIFY(!janela.grade()->vagasModel()->filtrado());
+    }
+
+    // Closing the window asks while a screen holds unsaved edits, and stays when asked to.
+    void closingWithUnsavedEditsAsks() {
+        Janela janela;
+        int questions = 0;
+        QString asked;
+        const char* answer = "continuarEditandoButton";
+        connect(janela.root.get(), &AppRoot::perguntaDeFechamento, this, [&](QWidget* question) {
+            ++questions;
+            asked = qobject_cast<QMessageBox*>(question)->text();
+            QTest::mouseClick(question->findChild<QPushButton*>(QString::fromLatin1(answer)), Qt::LeftButton);
+        });
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        // A second screen on the stack, with one edit of its own.
+        auto* segunda = new GerenciamentoDeReserva;
+        janela.root->stack()->push(segunda);
+        QTRY_VERIFY(!segunda->state()->isLoading());
+        segunda->state()->editarVaga(edited(QStringLiteral("s2")));
+
+        QVERIFY(!janela.root->close());
+        QCOMPARE(questions, 1);
+        QCOMPARE(asked, QStringLiteral("Há 3 alterações não salvas. Fechar mesmo assim?"));
+        QVERIFY(janela.root->isVisible());
+
+        answer = "fecharMesmoAssimButton";
+        QVERIFY(janela.root->close());
+        QCOMPARE(questions, 2);
+        QVERIFY(!janela.root->isVisible());
+
+        Janela semAlteracoes;
+        connect(semAlteracoes.root.get(), &AppRoot::perguntaDeFechamento, this, [&] { ++questions; });
+        QVERIFY(semAlteracoes.root->close());
+        QCOMPARE(questions, 2);
+    }
+};
+
+QTEST_MAIN(TstAlteracoesPendentes)
+#include "tst_alteracoes_pendentes.moc"

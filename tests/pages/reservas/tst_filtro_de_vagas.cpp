@@ -1,0 +1,237 @@
+// Finding and filtering the spaces of a location, the occupancy counts, and the CSV export.
+#include "models/FiltroDeVagas.h"
+#include "models/ResumoDeOcupacao.h"
+#include "models/VagasCsv.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+using Tipo = FiltroDeVagas::Tipo;
+using Status = FiltroDeVagas::Status;
+
+ParkingSpaceModel vaga(const QString& id, const QString& name, const QString& type, bool occupied, qint64 floor) {
+    return ParkingSpaceModel(id, floor, name, occupied, type);
+}
+
+// Ten spaces over three floors, in the grid's order.
+QList<ParkingSpaceModel> vagas() {
+    return {
+        vaga(QStringLiteral("a"), QStringLiteral("A-1001"), QStringLiteral("Electric"), false, 1),
+        vaga(QStringLiteral("b"), QStringLiteral("B-1042"), QStringLiteral("Combustion"), true, 1),
+        vaga(QStringLiteral("c"), QStringLiteral("b-1043"), QStringLiteral("Pcd"), false, 1),
+        vaga(QStringLiteral("d"), QStringLiteral("Vaga 2001 Elétrica"), QStringLiteral("Electric"), true, 2),
+        vaga(QStringLiteral("e"), QStringLiteral("Vaga 2002 ELETRICA"), QStringLiteral("Electric"), false, 2),
+        vaga(QStringLiteral("f"), QStringLiteral("Vaga 2003 Moto"), QStringLiteral("Moto"), false, 2),
+        vaga(QStringLiteral("g"), QStringLiteral("Vaga 3001 São João"), QStringLiteral("Combustion"), true, -1),
+        vaga(QStringLiteral("h"), QStringLiteral("Vaga 3002 Sao Joao"), QStringLiteral("electric"), false, -1),
+        vaga(QStringLiteral("i"), QStringLiteral("Coberta"), QStringLiteral("Pcd"), true, -1),
+        vaga(QStringLiteral("j"), QStringLiteral("Cobertura Çà"), QStringLiteral("Combustion"), false, -1),
+    };
+}
+
+QString idsOf(const QList<ParkingSpaceModel>& list, const std::vector<int>& positions) {
+    QString ids;
+    for (const int p : positions) {
+        ids += list.at(p).id();
+    }
+    return ids;
+}
+
+}  // namespace
+
+class TstFiltroDeVagas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void filter_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("andar");  // 99: any floor
+        QTest::addColumn<QString>("ids");
+        auto row = [](const char* tag, const QString& texto, Tipo tipo, Status status, int andar, const char* ids) {
+            QTest::newRow(tag) << texto << int(tipo) << int(status) << andar << QString::fromLatin1(ids);
+        };
+        const QString nada;
+        row("nothing set: all", nada, Tipo::Todos, Status::Todos, 99, "abcdefghij");
+        row("exact name", QStringLiteral("B-1042"), Tipo::Todos, Status::Todos, 99, "b");
+        row("part of names, any case", QStringLiteral("b-104"), Tipo::Todos, Status::Todos, 99, "bc");
+        row("without accents finds accents", QStringLiteral("eletrica"), Tipo::Todos, Status::Todos, 99, "de");
+        row("with accents finds without", QStringLiteral("ELÉTRICA"), Tipo::Todos, Status::Todos, 99, "de");
+        row("tilde and cedilla", QStringLiteral("sao joão"), Tipo::Todos, Status::Todos, 99, "gh");
+        row("cedilla and grave folded", QStringLiteral("URA CA"), Tipo::Todos, Status::Todos, 99, "j");
+        row("no match", QStringLiteral("zzz"), Tipo::Todos, Status::Todos, 99, "");
+        row("blank text is a text", QStringLiteral(" "), Tipo::Todos, Status::Todos, 99, "defghj");
+        row("kind Electric (exact case)", nada, Tipo::Eletrico, Status::Todos, 99, "ade");
+        row("kind Combustion", nada, Tipo::Combustao, Status::Todos, 99, "bgj");
+        row("kind Pcd", nada, Tipo::Pcd, Status::Todos, 99, "ci");
+        row("other kinds", nada, Tipo::Outro, Status::Todos, 99, "fh");
+        row("free", nada, Tipo::Todos, Status::Livre, 99, "acefhj");
+        row("occupied", nada, Tipo::Todos, Status::Ocupada, 99, "bdgi");
+        row("floor 2", nada, Tipo::Todos, Status::Todos, 2, "def");
+        row("negative floor", nada, Tipo::Todos, Status::Todos, -1, "ghij");
+        row("absent floor", nada, Tipo::Todos, Status::Todos, 7, "");
+        row("text + kind", QStringLiteral("vaga"), Tipo::Eletrico, Status::Todos, 99, "de");
+        row("text + kind + status", QStringLiteral("vaga"), Tipo::Eletrico, Status::Livre, 99, "e");
+        row("kind + status + floor", nada, Tipo::Combustao, Status::Ocupada, -1, "g");
+        row("all four", QStringLiteral("COBERT"), Tipo::Pcd, Status::Ocupada, -1, "i");
+    }
+
+    void filter() {
+        QFETCH(QString, texto);
+        QFETCH(int, tipo);
+        QFETCH(int, status);
+        QFETCH(int, andar);
+        QFETCH(QString, ids);
+        const QList<ParkingSpaceModel> list = vagas();
+        FiltroDeVagas filtro;
+        filtro.setTexto(texto);
+        filtro.setTipo(Tipo(tipo));
+        filtro.setStatus(Status(status));
+        filtro.setAndar(andar == 99 ? std::nullopt : std::optional<qint64>(andar));
+        QCOMPARE(filtro.ativo(), !(texto.isEmpty() && tipo == 0 && status == 0 && andar == 99));
+        const std::vector<int> shown = filtro.filtrar(list, {});
+        QCOMPARE(idsOf(list, shown), ids);
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QCOMPARE(filtro.aceita(list.at(i)), ids.contains(list.at(i).id()));
+        }
+        filtro.limpar();
+        QVERIFY(!filtro.ativo());
+        QCOMPARE(int(filtro.filtrar(list, shown).size()), int(list.size()));
+    }
+
+    // Typing narrows from the previous result; deleting and changing other criteria widen
+    // again. Every step equals a filtering from scratch.
+    void typingAndDeletingGiveTheSameAsFromScratch() {
+        const QList<ParkingSpaceModel> list = vagas();
+        FiltroDeVagas filtro;
+        std::vector<int> shown;
+        const QStringList steps{QStringLiteral("v"), QStringLiteral("va"), QStringLiteral("vaga 3"),
+                                QStringLiteral("vaga 30"), QStringLiteral("vaga 3"), QStringLiteral("aga"),
+                                QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("104"), QString()};
+        for (const QString& text : steps) {
+            filtro.setTexto(text);
+            if (text == QStringLiteral("10")) {
+                filtro.setStatus(Status::Livre);
+            }
+            shown = filtro.filtrar(list, shown);
+            FiltroDeVagas fresh;
+            fresh.setTexto(text);
+            fresh.setStatus(filtro.status());
+            QCOMPARE(idsOf(list, shown), idsOf(list, fresh.filtrar(list, {})));
+        }
+    }
+
+    void occupancyCounts() {
+        QList<ParkingSpaceModel> list = vagas();
+        ResumoDeOcupacao resumo = ResumoDeOcupacao::de(list);
+        QCOMPARE(resumo.total(), 10);
+        QCOMPARE(resumo.ocupadas(), 4);
+        QCOMPARE(resumo.livres(), 6);
+        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Eletrico), 3);
+        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Combustao), 3);
+        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Pcd), 2);
+        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Outro), 2);
+        QCOMPARE(resumo.andares().keys(), (QList<qint64>{-1, 1, 2}));
+
+        // The only space of a new floor, then it leaves it.
+        const ParkingSpaceModel moved = vaga(QStringLiteral("f"), QStringLiteral("Vaga 2003 Moto"),
+                                             QStringLiteral("Pcd"), true, 9);
+        resumo.substituir(list.at(5), moved);
+        QCOMPARE(resumo.ocupadas(), 5);
+        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Outro), 1);
+        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Pcd), 3);
+        QCOMPARE(resumo.andares().keys(), (QList<qint64>{-1, 1, 2, 9}));
+        resumo.substituir(moved, list.at(5));
+        QCOMPARE(resumo.andares().keys(), (QList<qint64>{-1, 1, 2}));
+        QCOMPARE(resumo.andares().value(2), 3);
+    }
+
+    void csvFields_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QByteArray>("campo");
+        QTest::newRow("plain") << QStringLiteral("Vaga 1") << QByteArray("Vaga 1");
+        QTest::newRow("accents in UTF-8") << QStringLiteral("São") << QByteArray("S\xc3\xa3o");
+        QTest::newRow("comma") << QStringLiteral("A,B") << QByteArray("\"A,B\"");
+        QTest::newRow("quote") << QStringLiteral("A \"B\"") << QByteArray("\"A \"\"B\"\"\"");
+        QTest::newRow("line break") << QStringLiteral("A\nB") << QByteArray("\"A\nB\"");
+        QTest::newRow("formula =") << QStringLiteral("=1+1") << QByteArray("'=1+1");
+        QTest::newRow("formula +") << QStringLiteral("+55 11") << QByteArray("'+55 11");
+        QTest::newRow("formula -") << QStringLiteral("-2+3") << QByteArray("'-2+3");
+        QTest::newRow("formula @") << QStringLiteral("@SUM(A1)") << QByteArray("'@SUM(A1)");
+        QTest::newRow("formula with comma") << QStringLiteral("=HYPERLINK(\"x\",1)")
+                                            << QByteArray("\"'=HYPERLINK(\"\"x\"\",1)\"");
+        QTest::newRow("leading tab") << QStringLiteral("\tX") << QByteArray("'\tX");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("sign inside") << QStringLiteral("A=1") << QByteArray("A=1");
+    }
+
+    void csvFields() {
+        QFETCH(QString, texto);
+        QFETCH(QByteArray, campo);
+        QCOMPARE(VagasCsv::campo(texto), campo);
+    }
+
+    void csvFileWithTheShownSpaces() {
+        const QList<ParkingSpaceModel> list = vagas();
+        const std::vector<int> shown{1, 6};
+        const QByteArray csv = VagasCsv::escrever(list, &shown, [](const QString& id) { return id == QStringLiteral("g"); });
+        QCOMPARE(csv, QByteArray("id,nome,andar,tipo,ocupada,pendente\r\n"
+                                 "b,B-1042,1,Combustion,sim,n\xc3\xa3o\r\n"
+                                 "g,Vaga 3001 S\xc3\xa3o Jo\xc3\xa3o,-1,Combustion,sim,sim\r\n"));
+    }
+
+    // Python's csv module, a standard reader, gives back every value as it was (names that
+    // began like a formula with their leading apostrophe).
+    void csvRoundTripWithAStandardReader() {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        QVERIFY2(!python.isEmpty(), "python3 is needed for this test");
+        QList<ParkingSpaceModel> list = vagas();
+        list.append(vaga(QStringLiteral("k,1"), QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"),
+                         QStringLiteral("Tipo \"novo\""), true, -3));
+        list.append(vaga(QStringLiteral("l"), QStringLiteral("Duas\r\nlinhas, e vírgula"), QStringLiteral("@x"), false,
+                         0));
+        list.append(vaga(QStringLiteral("m"), QStringLiteral("Emoji \U0001F697 e ñ"), QString(), false,
+                         std::numeric_limits<qint64>::min()));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("vagas.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(VagasCsv::escrever(list, nullptr, [](const QString& id) { return id == QStringLiteral("l"); }));
+        file.close();
+
+        QProcess reader;
+        reader.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import csv, json, sys\n"
+                                             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                             "    print(json.dumps(list(csv.reader(f))))\n"),
+                              file.fileName()});
+        QVERIFY(reader.waitForFinished(20000));
+        QCOMPARE(reader.exitCode(), 0);
+        const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), list.size() + 1);
+        QCOMPARE(rows.at(0).toVariant().toStringList(),
+                 (QStringList{QStringLiteral("id"), QStringLiteral("nome"), QStringLiteral("andar"), QStringLiteral("tipo"),
+                              QStringLiteral("ocupada"), QStringLiteral("pendente")}));
+        auto neutral = [](const QString& text) {
+            static const QString formula = QStringLiteral("=+-@\t\r");
+            return !text.isEmpty() && formula.contains(text.at(0)) ? QStringLiteral("'") + text : text;
+        };
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const ParkingSpaceModel& v = list.at(i);
+            const QStringList row = rows.at(i + 1).toVariant().toStringList();
+            QCOMPARE(row, (QStringList{neutral(v.id()), neutral(v.name()), QString::number(v.floor()), neutral(v.type()),
+                                       v.isOccupied() ? QStringLiteral("sim") : QStringLiteral("não"),
+                                       v.id() == QStringLiteral("l") ? QStringLiteral("sim") : QStringLiteral("não")}));
+        }
+    }
+};
+
+QTEST_MAIN(TstFiltroDeVagas)
+#include "tst_filtro_de_vagas.moc"
