@@ -50,9 +50,8 @@ def grid_edit(d):
     grid = d.find("table", "Vagas")
     wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
 
-    since = d.mark()
-    d.key("Tab")  # from the list of locations to the grid
-    first = d.wait_focus("table cell", "", since)
+    # From the list of locations, past the search and filters, to the grid.
+    first = d.tab_to("table cell", None)
     check(", " in first[3], f"the focused cell reads {first[3]!r}")
     since = d.mark()
     d.key("Right")

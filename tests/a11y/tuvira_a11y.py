@@ -276,7 +276,8 @@ class Desktop:
         wait_until(f"the focus on {role(obj)} {name(obj)!r}", lambda: has_state(obj, Atspi.StateType.FOCUSED))
 
     def tab_to(self, role_name, name_text, steps=20):
-        """Presses Tab until the focus lands on this control, as a keyboard user reaches it."""
+        """Presses Tab until the focus lands on this control (any of its role when `name_text` is
+        None), as a keyboard user reaches it; gives back the focus event."""
         for _ in range(steps):
             since = self.mark()
             self.key("Tab")
@@ -284,8 +285,8 @@ class Desktop:
                                     kind == "object:state-changed:focused" and detail == 1, since)
             pump()
             last = [e for e in self.events[since:] if e[0] == "object:state-changed:focused" and e[1] == 1][-1]
-            if last[2] == role_name and last[3] == name_text:
-                return event
+            if last[2] == role_name and (name_text is None or last[3] == name_text):
+                return last
         raise FlowFailure(f"Tab never reached {role_name} {name_text!r}")
 
     def key(self, *keys):

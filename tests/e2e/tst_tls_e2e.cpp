@@ -123,7 +123,7 @@ private Q_SLOTS:
         ReservaRepository reservas(storage, server->baseUrl());
         const auto list = runTask(reservas.getLocations());
         QVERIFY2(!list.failed, qPrintable(list.error));
-        QCOMPARE(list.value->size(), 3);
+        QCOMPARE(list.value->size(), 4);  // the demo locations
 
         // Exactly these two requests arrived, the refused ones of the test before never did.
         QTRY_COMPARE(requestLines(server->log()), (QStringList{QStringLiteral("PUT /Login 200"),
