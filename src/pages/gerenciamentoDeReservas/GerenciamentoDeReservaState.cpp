@@ -308,6 +308,8 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
     const quint64 geracao = m_pendentes.geracao();
     QString failure;
     bool failed = false;
+    ++m_salvamentos;
+    Q_EMIT pendentesAlterados();
     try {
         for (const ParkingSpaceModel& vaga : envio) {
             // An edit made while the list is being sent stops the save; it and every other
@@ -335,7 +337,9 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
     if (!self) {
         co_return;
     }
+    --m_salvamentos;
     if (failed) {
+        Q_EMIT pendentesAlterados();
         const QString text = QStringLiteral("Erro ao salvar alterações: ") + failure;
         Diagnostics::line(text);
         Q_EMIT messageRequested(text);
@@ -440,7 +444,7 @@ void GerenciamentoDeReservaState::reavaliar(qsizetype posicao) {
 }
 
 void GerenciamentoDeReservaState::descartarAlteracoes() {
-    if (m_pendentes.isEmpty()) {
+    if (m_pendentes.isEmpty() || salvando()) {
         return;
     }
     bool restaurou = false;

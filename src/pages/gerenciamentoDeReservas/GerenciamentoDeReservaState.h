@@ -84,8 +84,10 @@ public:
     bool pendente(const QString& id) const { return m_pendentes.pendente(id); }
     int quantidadePendente() const { return static_cast<int>(m_pendentes.size()); }
     // "Descartar alterações": empties the pending list without any request; the spaces
-    // edited show again the values of the last load.
+    // edited show again the values of the last load. Not while a save is sending: what it
+    // already sent is on the API, and the grid would show values the API no longer holds.
     void descartarAlteracoes();
+    bool salvando() const { return m_salvamentos > 0; }
     // One edit for the spaces at `posicoes` (positions in vagas(), any order): for each, in
     // the order of the grid, the edited record is queued exactly as an edit in the dialog.
     void editarEmLote(QList<int> posicoes, const EdicaoEmLote& edicao);
@@ -127,6 +129,7 @@ private:
     int m_estabelecimentoSelecionado = -1;
     QList<ParkingSpaceModel> m_vagas;
     AlteracoesPendentes m_pendentes;
+    int m_salvamentos = 0;  // saves under way
     bool m_isLoading = true;
     FiltroDeVagas m_filtro;
     std::vector<int> m_visiveis;

@@ -73,6 +73,7 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     connect(m_state, &GerenciamentoDeReservaState::resumoAlterado, this, &PainelDeVagas::mostrarResumo);
     connect(m_state, &GerenciamentoDeReservaState::vagasReset, this, &PainelDeVagas::mostrarResumo);
     connect(m_state, &GerenciamentoDeReservaState::changed, this, &PainelDeVagas::mostrarPendentes);
+    connect(m_state, &GerenciamentoDeReservaState::pendentesAlterados, this, &PainelDeVagas::mostrarPendentes);
     mostrarResumo();
     mostrarPendentes();
     mostrarSelecao(0);
@@ -107,7 +108,7 @@ void PainelDeVagas::mostrarPendentes() {
                                          : QStringLiteral("%1 alterações pendentes").arg(quantas);
     m_pendentes->setText(texto);
     m_pendentes->setAccessibleName(texto);
-    m_descartar->setEnabled(quantas > 0);
+    m_descartar->setEnabled(quantas > 0 && !m_state->salvando());
 }
 
 void PainelDeVagas::mostrarSelecao(int quantidade) {
@@ -121,7 +122,7 @@ void PainelDeVagas::mostrarSelecao(int quantidade) {
 
 void PainelDeVagas::perguntarDescarte() {
     const int quantas = m_state->quantidadePendente();
-    if (quantas == 0) {
+    if (quantas == 0 || m_state->salvando()) {
         return;
     }
     auto* pergunta = new QMessageBox(QMessageBox::Question, QStringLiteral("Descartar alterações"),

@@ -279,6 +279,28 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), requestsBefore);
     }
 
+    // While a save sends, discarding is off: what the save already sent is on the API, and
+    // the grid would show values the API no longer holds. It comes back when the save ends.
+    void noDiscardWhileASaveSends() {
+        Janela janela;
+        PainelDeVagas* painel = janela.tela()->painel();
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        QVERIFY(painel->descartar()->isEnabled());
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        server.enqueue(ScriptedResponse::json(500, R"({"error":"falhou"})"));
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        QVERIFY(!painel->descartar()->isEnabled());
+        janela.state()->descartarAlteracoes();
+        QCOMPARE(ids(janela.state()->vagasEditadas()), (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
+        server.releaseHeld();
+        QTRY_COMPARE(janela.mensagens->size(), 1);
+        QVERIFY(janela.mensagens->first().startsWith(QStringLiteral("Erro ao salvar alterações: ")));
+        QVERIFY(painel->descartar()->isEnabled());
+        QCOMPARE(ids(janela.state()->vagasEditadas()), (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
+    }
+
     // Ctrl+click and Shift+click select without opening the dialog; "Editar selecionadas"
     // queues one record per selected space, in the grid's order, keeping what was left as
     // "Manter"; "Salvar Alterações" sends them as single edits.
