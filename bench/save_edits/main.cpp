@@ -288,6 +288,20 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const QByteArray bearer = HttpClient::bearer(**token.value);
+    {
+        // What one round trip to the Secret Service costs here: the save reads the token once
+        // per request, overlapped with the request before it.
+        constexpr int reads = 200;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpuMs();
+        for (int i = 0; i < reads; ++i) {
+            runTask(storage.getToken());
+        }
+        std::printf("one token read from the Secret Service: %.3f ms (processor %.3f ms), %d reads one after the "
+                    "other\n",
+                    double(timer.nsecsElapsed()) / 1e6 / reads, (threadCpuMs() - cpu) / reads, reads);
+    }
 
     GerenciamentoDeReservaState state;
     testsupport::spinUntil([&] { return !state.isLoading(); });

@@ -1,7 +1,9 @@
 // Linked into the two programs that bench-startup launches (its copy of the program and the
 // minimal window), never into the program itself: when the application object is created it
 // starts watching every event, and once the first widget has been painted (and the frame
-// flushed) it prints "first-paint <ms since process start>" to standard output.
+// flushed) it prints "first-paint <ms since process start>" to standard output. With
+// BENCH_EXIT_AT_FIRST_PAINT set it then quits, so that a profiler sees only the way to the
+// first paint.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -48,6 +50,9 @@ protected:
                 std::printf("first-paint %lld\n", msSinceProcessStart());
                 std::fflush(stdout);
                 QCoreApplication::instance()->removeEventFilter(this);
+                if (qEnvironmentVariableIsSet("BENCH_EXIT_AT_FIRST_PAINT")) {
+                    QCoreApplication::exit(0);
+                }
             });
         }
         return false;

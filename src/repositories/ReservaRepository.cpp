@@ -9,6 +9,7 @@
 #include "net/ReplyBody.h"
 #include "net/RequestBody.h"
 #include "services/StorageService.h"
+#include "services/TokenRead.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -125,13 +126,24 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
 }
 
 QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
-    StorageService& storage = storageService;
+    // The address is checked before the store is asked for the token.
+    const QUrl url = parkingSpaceUrl(space);
+    co_await send(std::move(space), url, TokenRead(storageService));
+}
+
+QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space, TokenRead token) {
+    const QUrl url = parkingSpaceUrl(space);
+    co_await send(std::move(space), url, std::move(token));
+}
+
+QUrl ReservaRepository::parkingSpaceUrl(const ParkingSpaceModel& space) const {
     // The id comes from the API: percent-encoded, it cannot add parameters or a fragment.
     // Plain ids (letters, digits, "-") are left as they are.
-    const QUrl url = ApiUrl::build(baseUrl, QStringLiteral("/ParkingSpace?id=") +
-                                              ApiUrl::encodeQueryValue(space.id()));
+    return ApiUrl::build(baseUrl, QStringLiteral("/ParkingSpace?id=") + ApiUrl::encodeQueryValue(space.id()));
+}
 
-    const std::optional<QString> token = co_await storage.getToken();
+QCoro::Task<void> ReservaRepository::send(ParkingSpaceModel space, QUrl url, TokenRead tokenRead) {
+    const std::optional<QString> token = co_await tokenRead.result();
     if (!token) {
         throw notAuthenticated();
     }

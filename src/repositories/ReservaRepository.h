@@ -2,10 +2,12 @@
 
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
+#include "services/TokenRead.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +33,9 @@ public:
     // PATCH /ParkingSpace?id=<id, percent-encoded> with floor, name, kind code and
     // occupancy; success is 201.
     QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space);
+    // The same, with the token read begun by the caller on this client's token store (so
+    // that it can run while an earlier request is on its way). Failures are the same.
+    QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space, TokenRead token);
 
     // The locations reply body with status 200 turned into records: decoded by the charset of
     // `contentType`, parsed, checked to be an array of locations. Raises the decoder's, the
@@ -42,6 +47,9 @@ public:
     const QString& url() const { return baseUrl; }
 
 private:
+    QUrl parkingSpaceUrl(const ParkingSpaceModel& space) const;
+    QCoro::Task<void> send(ParkingSpaceModel space, QUrl url, TokenRead token);
+
     StorageService& storageService;
     QString baseUrl;
 };

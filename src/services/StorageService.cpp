@@ -2,8 +2,18 @@
 
 StorageService::StorageService(std::unique_ptr<SecureStore> store) : storage(std::move(store)) {}
 
+// Saves and removals count once when they start and once when they end: a read that began
+// while one ran may have found either value.
+
 QCoro::Task<void> StorageService::saveToken(QString token) {
-    co_await storage->write(QString::fromLatin1(tokenKey), token);
+    ++changeCount;
+    try {
+        co_await storage->write(QString::fromLatin1(tokenKey), token);
+    } catch (...) {
+        ++changeCount;
+        throw;
+    }
+    ++changeCount;
 }
 
 QCoro::Task<std::optional<QString>> StorageService::getToken() {
@@ -11,5 +21,12 @@ QCoro::Task<std::optional<QString>> StorageService::getToken() {
 }
 
 QCoro::Task<void> StorageService::deleteToken() {
-    co_await storage->remove(QString::fromLatin1(tokenKey));
+    ++changeCount;
+    try {
+        co_await storage->remove(QString::fromLatin1(tokenKey));
+    } catch (...) {
+        ++changeCount;
+        throw;
+    }
+    ++changeCount;
 }

@@ -7,12 +7,14 @@
 #include "net/Failure.h"
 #include "repositories/ReservaRepository.h"
 #include "services/StorageService.h"
+#include "services/TokenRead.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringView>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -311,14 +313,23 @@ QCoro::Task<void> GerenciamentoDeReservaState::saveChanges() {
     ++m_salvamentos;
     Q_EMIT pendentesAlterados();
     try {
-        for (const ParkingSpaceModel& vaga : envio) {
+        // Each request carries the token read from the store for it; the read for the next
+        // space runs while this one is on its way, instead of adding a round trip to the
+        // store between two requests (a sign-in or "Sair" meanwhile makes it read again).
+        std::optional<TokenRead> proximaLeitura;
+        for (qsizetype i = 0; i < envio.size(); ++i) {
             // An edit made while the list is being sent stops the save; it and every other
             // pending edit stay queued for the next one.
             if (m_pendentes.geracao() != geracao) {
                 throw Failure(listaAlteradaDuranteEnvio());
             }
+            TokenRead leitura = proximaLeitura ? std::move(*proximaLeitura) : TokenRead(storageService);
+            proximaLeitura.reset();
             ReservaRepository repository(storageService, Settings::apiBaseUrl());
-            QCoro::Task<void> request = repository.salvarAlteracoes(vaga);
+            QCoro::Task<void> request = repository.salvarAlteracoes(envio.at(i), std::move(leitura));
+            if (i + 1 < envio.size()) {
+                proximaLeitura.emplace(storageService);
+            }
             co_await std::move(request);
             if (!self) {
                 co_return;

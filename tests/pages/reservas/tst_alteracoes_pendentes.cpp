@@ -228,6 +228,45 @@ private Q_SLOTS:
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
     }
 
+    // The token for the next request is read while the current one is on its way. A "Sair"
+    // or a new sign-in in that time must still decide what the next request carries: no
+    // request after "Sair", the new token after a sign-in.
+    void theNextRequestCarriesTheTokenStoredWhenItIsSent_data() {
+        QTest::addColumn<QString>("novoToken");  // empty: the token is removed
+        QTest::addColumn<QList<QByteArray>>("autorizacoes");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("Sair") << QString() << QList<QByteArray>{"Bearer tok"}
+                              << QStringLiteral("Erro ao salvar alterações: Exception: Usuário não autenticado");
+        QTest::newRow("new sign-in") << QStringLiteral("novo") << QList<QByteArray>{"Bearer tok", "Bearer novo"}
+                                     << sucesso;
+    }
+    void theNextRequestCarriesTheTokenStoredWhenItIsSent() {
+        QFETCH(QString, novoToken);
+        QFETCH(QList<QByteArray>, autorizacoes);
+        QFETCH(QString, mensagem);
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        if (autorizacoes.size() > 1) {
+            server.enqueue(ScriptedResponse::json(201, ""));
+        }
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        QTest::qWait(50);  // the read for the second space has ended by now
+        StorageService& storage = locator().get<StorageService>();
+        QVERIFY(!runTask(novoToken.isNull() ? storage.deleteToken() : storage.saveToken(novoToken)).failed);
+        server.releaseHeld();
+        QTRY_COMPARE(janela.mensagens->size(), 1);
+        QCOMPARE(janela.mensagens->first(), mensagem);
+        QList<QByteArray> sent;
+        for (const RecordedRequest& r : server.requests().mid(requestsBefore)) {
+            sent.append(r.header("Authorization"));
+        }
+        QCOMPARE(sent, autorizacoes);
+    }
+
     // A space edited and not saved stays marked after a reload shows the API's values for
     // it; discarding (after the question) sends nothing and shows the last load's values.
     void pendingMarksAcrossAReloadAndDiscard() {
