@@ -14,3 +14,6 @@ render() {  # source width height output
 
 render assets/images/logoTuvira1.svg 400 400 assets/images/logoTuvira1.png
 render Assets/Images/text.svg 400 200 Assets/Images/text.png
+# The window's own icon, from the program's icon in the theme (packaging/icons).
+render ../packaging/icons/br.com.tuvira.Admin.svg 32 32 assets/images/janela-32.png
+render ../packaging/icons/br.com.tuvira.Admin.svg 64 64 assets/images/janela-64.png

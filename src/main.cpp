@@ -12,11 +12,15 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tuvira-admin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tuvira Admin"));
-    // The desktop matches the window to br.com.tuvira.Admin.desktop; its icon comes from the
-    // icon theme, or from the logo built into the program when the theme has none.
+    // The desktop matches the window to br.com.tuvira.Admin.desktop and shows that entry's
+    // icon from the icon theme. The window also carries the same icon, built in at two small
+    // sizes, for window managers that look no further: looking it up in the theme here would
+    // load every image plugin before the login screen is shown.
     QGuiApplication::setDesktopFileName(QStringLiteral("br.com.tuvira.Admin"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("br.com.tuvira.Admin"),
-                                                 QIcon(QStringLiteral(":/assets/images/logoTuvira1.png"))));
+    QIcon windowIcon;
+    windowIcon.addFile(QStringLiteral(":/assets/images/janela-32.png"));
+    windowIcon.addFile(QStringLiteral(":/assets/images/janela-64.png"));
+    QApplication::setWindowIcon(windowIcon);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     MyApp window;
     window.show();
