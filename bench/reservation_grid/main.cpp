@@ -136,6 +136,13 @@ long statusKb(const char* field) {
     return -1;
 }
 
+// Page faults served without reading a file (fresh memory mapped in), this thread so far.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 // Processor time of this thread in user and in kernel mode.
 struct ThreadTimes {
     double userMs = 0;
@@ -363,6 +370,7 @@ int main(int argc, char* argv[]) {
     long rssAfterFirstLoad = 0;
     long rssSettled = 0;
     double firstRecordsMb = 0;
+    std::vector<long> decodeFaults;
     for (int run = 0; run < runs; ++run) {
         // As the screen does when a load starts: the grid goes out of sight and lets its list go.
         grid.setVagas({});
@@ -377,9 +385,11 @@ int main(int argc, char* argv[]) {
         }
         QElapsedTimer timer;
         const double cpuAtStart = threadCpuMs();
+        const long faultsAtStart = minorFaults();
         timer.start();
         QList<LocationModel> locations = ReservaRepository::decodeLocations(std::move(reply), contentType);
         const qint64 decoded = timer.nsecsElapsed();
+        decodeFaults.push_back(minorFaults() - faultsAtStart);
         if (run == 0) {
             rssAfterDecode = statusKb("VmRSS:");
         }
@@ -451,8 +461,10 @@ int main(int argc, char* argv[]) {
         std::vector<double> later(total.begin() + 1, total.end());
         std::vector<double> laterCpu(totalCpu.begin() + 1, totalCpu.end());
         std::printf("bytes -> painted grid, loads after the first: median %.1f ms, processor time %.1f ms; the "
-                    "second run (buffers got anew): %.1f ms, processor time %.1f ms\n",
-                    median(later), median(laterCpu), total[1], totalCpu[1]);
+                    "second run (buffers got anew): %.1f ms (decode %.1f, sort %.1f, reset + first paint %.1f), "
+                    "processor time %.1f ms; page faults while decoding: %ld in the second run, %ld in the last\n",
+                    median(later), median(laterCpu), total[1], decode[1], sort[1], show[1], totalCpu[1],
+                    decodeFaults[1], decodeFaults.back());
     }
     std::vector<double> ordered = steps;
     std::sort(ordered.begin(), ordered.end());

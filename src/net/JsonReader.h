@@ -35,13 +35,15 @@ public:
     // Name of a JSON value's type, for failure texts.
     static QString typeName(simdjson::dom::element element);
 
-    // Gives the parser's buffers back to the system when a large document made them grow
-    // (they are sized for the largest document parsed); the next large document gets them
-    // anew. Every element of the last parse is invalid afterwards.
+    // Gives the memory of the parser's buffers back to the system after a large document
+    // (they are sized for the largest document parsed); they stay reserved, and the next
+    // large document fills them again. Every element of the last parse is invalid afterwards.
     void releaseLargeBuffers();
-    // Whether a large document made the buffers grow (releaseLargeBuffers would free them).
+    // Whether a large document was parsed since the last release (releaseLargeBuffers would
+    // give memory back).
     bool holdsLargeBuffers() const;
 
 private:
     simdjson::dom::parser m_parser;
+    bool m_pagesHeld = false;
 };
