@@ -85,6 +85,12 @@ element JsonReader::parse(const QByteArray& utf8) {
     m_pagesHeld = m_pagesHeld || utf8.size() > static_cast<qsizetype>(keptCapacity);
     const auto error =
         m_parser.parse(utf8.constData(), static_cast<size_t>(utf8.size()), !padded).get(root);
+    if (utf8.size() > static_cast<qsizetype>(keptCapacity) && m_parser.implementation) {
+        // The structural indexes only carry the first pass's findings to the second, which
+        // has written the tape: the elements never read them. Their memory goes back at once,
+        // before the caller builds its records from the tape.
+        dropPages(m_parser.implementation->structural_indexes.get(), m_parser.capacity() * sizeof(std::uint32_t));
+    }
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
     }
