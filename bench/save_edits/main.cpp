@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -98,6 +100,19 @@ private:
     QProcess m_process;
     QString m_baseUrl;
 };
+
+// The runs wait in a real event loop, as the program does (blocked in the system until
+// something happens): a loop that polls and sleeps between looks would add up to a sleep's
+// length to every wait of the two clients. A run that hangs ends after ten minutes.
+void runLoop(QEventLoop& loop, const std::function<bool()>& done) {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(600000);
+    if (!done()) {
+        loop.exec();
+    }
+}
 
 // Ticks every millisecond while it lives and keeps the longest gap between two ticks.
 class StallWatch {
@@ -178,9 +193,11 @@ RunFigures runPlain(QNetworkAccessManager& manager, const std::vector<Patch>& pa
     size_t next = 0;
     bool failed = false;
     bool done = false;
+    QEventLoop loop;
     std::function<void()> sendNext = [&] {
         if (next == patches.size()) {
             done = true;
+            loop.quit();
             return;
         }
         QNetworkRequest request(patches[next].url);
@@ -196,6 +213,7 @@ RunFigures runPlain(QNetworkAccessManager& manager, const std::vector<Patch>& pa
                              qPrintable(reply->errorString()));
                 failed = true;
                 done = true;
+                loop.quit();
                 return;
             }
             reply->readAll();
@@ -207,7 +225,7 @@ RunFigures runPlain(QNetworkAccessManager& manager, const std::vector<Patch>& pa
     const double cpuAtStart = threadCpuMs();
     timer.start();
     sendNext();
-    testsupport::spinUntil([&] { return done; }, 600000);
+    runLoop(loop, [&] { return done; });
     figures.wallMs = double(timer.nsecsElapsed()) / 1e6;
     figures.cpuMs = threadCpuMs() - cpuAtStart;
     figures.stallMs = std::max(0.0, watch.longestGapMs() - 1.0);
@@ -223,14 +241,18 @@ RunFigures runState(GerenciamentoDeReservaState& state, const QList<ParkingSpace
         state.editarVaga(edit);
     }
     QString message;
-    const QMetaObject::Connection connection = QObject::connect(
-        &state, &GerenciamentoDeReservaState::messageRequested, &state, [&message](const QString& text) { message = text; });
+    QEventLoop loop;
+    const QMetaObject::Connection connection =
+        QObject::connect(&state, &GerenciamentoDeReservaState::messageRequested, &state, [&](const QString& text) {
+            message = text;
+            loop.quit();
+        });
     StallWatch watch;
     QElapsedTimer timer;
     const double cpuAtStart = threadCpuMs();
     timer.start();
     state.salvarAlteracoes();
-    testsupport::spinUntil([&] { return !message.isEmpty(); }, 600000);
+    runLoop(loop, [&] { return !message.isEmpty(); });
     figures.wallMs = double(timer.nsecsElapsed()) / 1e6;
     figures.cpuMs = threadCpuMs() - cpuAtStart;
     figures.stallMs = std::max(0.0, watch.longestGapMs() - 1.0);
@@ -295,9 +317,11 @@ int main(int argc, char* argv[]) {
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();
-        for (int i = 0; i < reads; ++i) {
-            runTask(storage.getToken());
-        }
+        QCoro::waitFor([](StorageService& store, int count) -> QCoro::Task<void> {
+            for (int i = 0; i < count; ++i) {
+                co_await store.getToken();
+            }
+        }(storage, reads));
         std::printf("one token read from the Secret Service: %.3f ms (processor %.3f ms), %d reads one after the "
                     "other\n",
                     double(timer.nsecsElapsed()) / 1e6 / reads, (threadCpuMs() - cpu) / reads, reads);
