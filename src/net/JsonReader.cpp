@@ -28,10 +28,7 @@ element member(simdjson::dom::object object, const char* key, const char* expect
 // Room for the replies of everyday size (a sign-in, a refusal, a few locations) is kept.
 constexpr size_t keptCapacity = 256 * 1024;
 
-// Asks the kernel to back [data, data + bytes) with huge pages where it can (transparent
-// huge pages in "madvise" mode). The parser's buffers for a large reply are tens of
-// megabytes that are written once from the start: with 4 KiB pages, getting them anew costs
-// thousands of page faults, more than the parse itself. Without huge pages, nothing changes.
+// Gives `advice` for the whole pages inside [data, data + bytes).
 void adviseWholePages(const void* data, size_t bytes, int advice) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
@@ -41,6 +38,10 @@ void adviseWholePages(const void* data, size_t bytes, int advice) {
     }
 }
 
+// Asks the kernel to back the range with huge pages where it can (transparent huge pages in
+// "madvise" mode). The parser's buffers for a large reply are tens of megabytes, written once
+// from the start: with 4 KiB pages, getting them anew costs thousands of page faults, more
+// than the parse itself. Without huge pages, nothing changes.
 void adviseHugePages(const void* data, size_t bytes) {
     adviseWholePages(data, bytes, MADV_HUGEPAGE);
 }
@@ -52,9 +53,10 @@ void dropPages(const void* data, size_t bytes) {
 }
 
 // Sizes the parser and its document for a large document itself, so that the three big
-// buffers can be advised before the parse writes them. The lengths are lower bounds of what simdjson
-// allocates for `capacity` (tape of 64-bit words, one string byte per 3/5 input byte, one
-// 32-bit structural index per input byte).
+// buffers can be advised before the parse writes them. The lengths given here and in
+// releaseLargeBuffers are lower bounds of what simdjson allocates for `capacity`: a tape of
+// capacity + 3 64-bit words, 5/3 string bytes per input byte, one 32-bit structural index
+// per input byte.
 bool reserveLarge(simdjson::dom::parser& parser, size_t capacity) {
     if (capacity <= keptCapacity || parser.capacity() >= capacity) {
         return true;
