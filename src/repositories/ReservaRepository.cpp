@@ -139,7 +139,8 @@ QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space, T
 QUrl ReservaRepository::parkingSpaceUrl(const ParkingSpaceModel& space) const {
     // The id comes from the API: percent-encoded, it cannot add parameters or a fragment.
     // Plain ids (letters, digits, "-") are left as they are.
-    return ApiUrl::build(baseUrl, QStringLiteral("/ParkingSpace?id=") + ApiUrl::encodeQueryValue(space.id()));
+    return ApiUrl::build(baseUrl,
+                         QStringLiteral("/ParkingSpace?id=") + ApiUrl::encodeQueryValue(space.id()));
 }
 
 QCoro::Task<void> ReservaRepository::send(ParkingSpaceModel space, QUrl url, TokenRead tokenRead) {
