@@ -91,7 +91,8 @@ element JsonReader::parse(const QByteArray& utf8) {
         // The structural indexes only carry the first pass's findings to the second, which
         // has written the tape: the elements never read them. Their memory goes back at once,
         // before the caller builds its records from the tape.
-        dropPages(m_parser.implementation->structural_indexes.get(), m_parser.capacity() * sizeof(std::uint32_t));
+        dropPages(m_parser.implementation->structural_indexes.get(),
+                  m_parser.capacity() * sizeof(std::uint32_t));
     }
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
@@ -113,7 +114,8 @@ void JsonReader::releaseLargeBuffers() {
     dropPages(m_parser.doc.tape.get(), (m_parser.doc.capacity() + 3) * sizeof(std::uint64_t));
     dropPages(m_parser.doc.string_buf.get(), 5 * m_parser.doc.capacity() / 3);
     if (m_parser.implementation) {
-        dropPages(m_parser.implementation->structural_indexes.get(), m_parser.capacity() * sizeof(std::uint32_t));
+        dropPages(m_parser.implementation->structural_indexes.get(),
+                  m_parser.capacity() * sizeof(std::uint32_t));
     }
 }
 
