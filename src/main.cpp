@@ -1,4 +1,5 @@
 #include "app/AllocatorTuning.h"
+#include "app/BuiltInPicture.h"
 #include "app/MyApp.h"
 #include "app/SetupLocator.h"
 
@@ -14,12 +15,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tuvira Admin"));
     // The desktop matches the window to br.com.tuvira.Admin.desktop and shows that entry's
     // icon from the icon theme. The window also carries the same icon, built in at two small
-    // sizes, for window managers that look no further: looking it up in the theme here would
-    // load every image plugin before the login screen is shown.
+    // sizes, for window managers that look no further. Looking it up in the theme here, or
+    // handing QIcon the files to guess their format, would load every image plugin before
+    // the login screen is shown.
     QGuiApplication::setDesktopFileName(QStringLiteral("br.com.tuvira.Admin"));
     QIcon windowIcon;
-    windowIcon.addFile(QStringLiteral(":/assets/images/janela-32.png"));
-    windowIcon.addFile(QStringLiteral(":/assets/images/janela-64.png"));
+    windowIcon.addPixmap(BuiltInPicture::load(QStringLiteral(":/assets/images/janela-32.png")));
+    windowIcon.addPixmap(BuiltInPicture::load(QStringLiteral(":/assets/images/janela-64.png")));
     QApplication::setWindowIcon(windowIcon);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     MyApp window;

@@ -1,5 +1,6 @@
 #include "pages/login/Login.h"
 
+#include "app/BuiltInPicture.h"
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
 #include "app/Theme.h"
@@ -52,7 +53,7 @@ QLabel* picture(const QString& resource, const QSize& area, const QString& name,
     label->setAccessibleName(description);
     label->setFixedSize(area);
     label->setAlignment(Qt::AlignCenter);
-    QPixmap pixmap(resource);
+    QPixmap pixmap = BuiltInPicture::load(resource);
     if (!pixmap.isNull() && pixmap.size() != area) {
         pixmap = pixmap.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
