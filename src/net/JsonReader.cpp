@@ -28,58 +28,21 @@ element member(simdjson::dom::object object, const char* key, const char* expect
 // Room for the replies of everyday size (a sign-in, a refusal, a few locations) is kept.
 constexpr size_t keptCapacity = 256 * 1024;
 
-// Gives `advice` for the whole pages inside [data, data + bytes).
-void adviseWholePages(const void* data, size_t bytes, int advice) {
+// Gives the memory of the whole pages in [data, data + bytes) back to the system; reading
+// them again gives zeros. Only for buffers whose contents are no longer needed.
+void dropPages(const void* data, size_t bytes) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
     if (data && end > begin) {
-        madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
     }
-}
-
-// Asks the kernel to back the range with huge pages where it can (transparent huge pages in
-// "madvise" mode). The parser's buffers for a large reply are tens of megabytes, written once
-// from the start: with 4 KiB pages, getting them anew costs thousands of page faults, more
-// than the parse itself. Without huge pages, nothing changes.
-void adviseHugePages(const void* data, size_t bytes) {
-    adviseWholePages(data, bytes, MADV_HUGEPAGE);
-}
-
-// Gives the memory of the whole pages in [data, data + bytes) back to the system; reading
-// them again gives zeros. Only for buffers whose contents are no longer needed.
-void dropPages(const void* data, size_t bytes) {
-    adviseWholePages(data, bytes, MADV_DONTNEED);
-}
-
-// Sizes the parser and its document for a large document itself, so that the three big
-// buffers can be advised before the parse writes them. The lengths given here and in
-// releaseLargeBuffers are lower bounds of what simdjson allocates for `capacity`: a tape of
-// capacity + 3 64-bit words, 5/3 string bytes per input byte, one 32-bit structural index
-// per input byte.
-bool reserveLarge(simdjson::dom::parser& parser, size_t capacity) {
-    if (capacity <= keptCapacity || parser.capacity() >= capacity) {
-        return true;
-    }
-    if (parser.allocate(capacity, parser.max_depth()) != simdjson::SUCCESS ||
-        parser.doc.allocate(capacity) != simdjson::SUCCESS) {
-        return false;
-    }
-    adviseHugePages(parser.doc.tape.get(), (capacity + 3) * sizeof(std::uint64_t));
-    adviseHugePages(parser.doc.string_buf.get(), 5 * capacity / 3);
-    if (parser.implementation) {
-        adviseHugePages(parser.implementation->structural_indexes.get(), capacity * sizeof(std::uint32_t));
-    }
-    return true;
 }
 
 }  // namespace
 
 element JsonReader::parse(const QByteArray& utf8) {
     element root;
-    if (!reserveLarge(m_parser, static_cast<size_t>(utf8.size()))) {
-        throw Failure(QString::fromUtf8(simdjson::error_message(simdjson::MEMALLOC)));
-    }
     // A buffer with room for the parser's padding after the text is parsed in place
     // (data_ptr() only looks: it does not detach).
     const bool padded =
@@ -109,8 +72,10 @@ void JsonReader::releaseLargeBuffers() {
         return;
     }
     m_pagesHeld = false;
-    // The buffers stay allocated (address space only) and keep their huge-page advice; only
-    // their memory goes back. The next large document is parsed into them again.
+    // The buffers stay allocated (address space only); only their memory goes back, and the
+    // next large document is parsed into them again. The lengths are lower bounds of what
+    // simdjson allocates for a capacity: a tape of capacity + 3 64-bit words, 5/3 string
+    // bytes per input byte, one 32-bit structural index per input byte.
     dropPages(m_parser.doc.tape.get(), (m_parser.doc.capacity() + 3) * sizeof(std::uint64_t));
     dropPages(m_parser.doc.string_buf.get(), 5 * m_parser.doc.capacity() / 3);
     if (m_parser.implementation) {
