@@ -28,7 +28,8 @@
 //    a file.
 //
 // Goals: under 120 ms from bytes to first paint, no scroll step over 16 ms of processor
-// time, the memory a load adds at most 1.5 times what its records take, under 100 MB
+// time, the memory a load adds at most 1.5 times what its records take (and the load after
+// that memory was given back at most 1.2 times a load that finds it kept), under 100 MB
 // peak, under 100 KB per screen; a keystroke in the search box under 16 ms, selecting all
 // and a bulk edit of 10,000 spaces under 100 ms, the export of 100,000 spaces under 300 ms.
 #include "app/AllocatorTuning.h"
@@ -460,11 +461,14 @@ int main(int argc, char* argv[]) {
     if (runs > 1) {
         std::vector<double> later(total.begin() + 1, total.end());
         std::vector<double> laterCpu(totalCpu.begin() + 1, totalCpu.end());
+        // From the third run on, each load finds the buffers that the one before it filled.
+        std::vector<double> kept(runs > 2 ? total.begin() + 2 : total.begin() + 1, total.end());
         std::printf("bytes -> painted grid, loads after the first: median %.1f ms, processor time %.1f ms; the "
                     "second run (buffers got anew): %.1f ms (decode %.1f, sort %.1f, reset + first paint %.1f), "
-                    "processor time %.1f ms; page faults while decoding: %ld in the second run, %ld in the last\n",
+                    "processor time %.1f ms; page faults while decoding: %ld in the second run, %ld in the last; "
+                    "the second run to the loads with the buffers kept: %.2fx (goal: at most 1.2x)\n",
                     median(later), median(laterCpu), total[1], decode[1], sort[1], show[1], totalCpu[1],
-                    decodeFaults[1], decodeFaults.back());
+                    decodeFaults[1], decodeFaults.back(), total[1] / median(kept));
     }
     std::vector<double> ordered = steps;
     std::sort(ordered.begin(), ordered.end());
