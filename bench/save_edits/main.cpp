@@ -310,6 +310,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const QByteArray bearer = HttpClient::bearer(**token.value);
+    double tokenReadMs = 0;
     {
         // What one round trip to the Secret Service costs here: the save reads the token once
         // per request, overlapped with the request before it.
@@ -322,9 +323,10 @@ int main(int argc, char* argv[]) {
                 co_await store.getToken();
             }
         }(storage, reads));
+        tokenReadMs = double(timer.nsecsElapsed()) / 1e6 / reads;
         std::printf("one token read from the Secret Service: %.3f ms (processor %.3f ms), %d reads one after the "
                     "other\n",
-                    double(timer.nsecsElapsed()) / 1e6 / reads, (threadCpuMs() - cpu) / reads, reads);
+                    tokenReadMs, (threadCpuMs() - cpu) / reads, reads);
     }
 
     GerenciamentoDeReservaState state;
@@ -364,6 +366,11 @@ int main(int argc, char* argv[]) {
     const double ratio = median(stateMs) / median(plainMs);
     std::printf("median: plain client %.1f ms, state %.1f ms, ratio %.2fx (goal: at most 1.3x)\n", median(plainMs),
                 median(stateMs), ratio);
+    // The token store runs its jobs one at a time, so the reads cannot overlap one another:
+    // however well each overlaps a request, the save takes at least the reads' time.
+    std::printf("the token reads alone (one per save, one at a time): %.1f ms, %.2fx the plain client's median; "
+                "no save that reads the token for each request can go below that here\n",
+                tokenReadMs * editCount, tokenReadMs * editCount / median(plainMs));
     std::printf("longest event-loop stall during the state's saves: %.2f ms wall-clock, %.2f ms processor "
                 "(goal: none over 16 ms)\n",
                 *std::max_element(stateStall.begin(), stateStall.end()),
