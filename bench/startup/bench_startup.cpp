@@ -1,8 +1,9 @@
 // Start-up benchmark: launches the program (bench-tuvira-admin: the program built with a
-// first-paint reporter, see CMakeLists.txt) and bench-minimal-window (an empty Qt window)
-// N times each, alternately, under the current platform, and prints for both the
-// median time from process start to the first paint of the first screen and the median
-// resident memory (VmRSS) once idle, with the program's ratio to the minimal window.
+// first-paint reporter, see CMakeLists.txt), bench-minimal-window (an empty Qt window) and
+// bench-text-window (the same with one line of text) N times each, alternately, under the
+// current platform, and prints for each the median time from process start to the first
+// paint of the first screen and the median resident memory (VmRSS) once idle, with the
+// program's ratio to the minimal window (the goals) and the text window's share of it.
 //
 //   xvfb-run -a build/bin/bench-startup [--runs 15] [--idle-ms 1500]
 //
@@ -126,7 +127,8 @@ int main(int argc, char* argv[]) {
 
     const QString dir = QCoreApplication::applicationDirPath();
     std::vector<Series> series{{QStringLiteral("tuvira-admin"), dir + QStringLiteral("/bench-tuvira-admin"), {}},
-                               {QStringLiteral("minimal window"), dir + QStringLiteral("/bench-minimal-window"), {}}};
+                               {QStringLiteral("minimal window"), dir + QStringLiteral("/bench-minimal-window"), {}},
+                               {QStringLiteral("one text line"), dir + QStringLiteral("/bench-text-window"), {}}};
     for (const Series& s : series) {
         if (!QFile::exists(s.path)) {
             err << "missing " << s.path << '\n';
@@ -170,7 +172,7 @@ int main(int argc, char* argv[]) {
                    .arg(medianRss.back(), 0, 'f', 1)
                    .arg(s.runs.size());
     }
-    if (series[0].runs.empty() || series[1].runs.empty()) {
+    if (std::any_of(series.begin(), series.end(), [](const Series& s) { return s.runs.empty(); })) {
         err << "a series has no successful run\n";
         return 1;
     }
@@ -179,5 +181,11 @@ int main(int argc, char* argv[]) {
     out << QStringLiteral("  ratio to the minimal window: time %1x (goal: at most 1.4x), memory %2x (goal: at most 1.3x)\n")
                .arg(timeRatio, 0, 'f', 2)
                .arg(memoryRatio, 0, 'f', 2);
+    out << QStringLiteral("  the window with one text line to the minimal window: time %1x, memory %2x (the fonts' "
+                          "share); the program to it: time %3x, memory %4x\n")
+               .arg(medianMs[2] / medianMs[1], 0, 'f', 2)
+               .arg(medianRss[2] / medianRss[1], 0, 'f', 2)
+               .arg(medianMs[0] / medianMs[2], 0, 'f', 2)
+               .arg(medianRss[0] / medianRss[2], 0, 'f', 2);
     return 0;
 }
