@@ -465,8 +465,8 @@ int main(int argc, char* argv[]) {
         std::vector<double> kept(runs > 2 ? total.begin() + 2 : total.begin() + 1, total.end());
         std::printf("bytes -> painted grid, loads after the first: median %.1f ms, processor time %.1f ms; the "
                     "second run (buffers got anew): %.1f ms (decode %.1f, sort %.1f, reset + first paint %.1f), "
-                    "processor time %.1f ms; page faults while decoding: %ld in the second run, %ld in the last; "
-                    "the second run to the loads with the buffers kept: %.2fx (goal: at most 1.2x)\n",
+                    "processor time %.1f ms; page faults while decoding: %ld in the second run, %ld in the "
+                    "last; the second run to the loads with the buffers kept: %.2fx (goal: at most 1.2x)\n",
                     median(later), median(laterCpu), total[1], decode[1], sort[1], show[1], totalCpu[1],
                     decodeFaults[1], decodeFaults.back(), total[1] / median(kept));
     }

@@ -368,8 +368,8 @@ int main(int argc, char* argv[]) {
                 median(stateMs), ratio);
     // The token store runs its jobs one at a time, so the reads cannot overlap one another:
     // however well each overlaps a request, the save takes at least the reads' time.
-    std::printf("the token reads alone (one per save, one at a time): %.1f ms, %.2fx the plain client's median; "
-                "no save that reads the token for each request can go below that here\n",
+    std::printf("the token reads alone (one per save, one at a time): %.1f ms, %.2fx the plain client's "
+                "median; no save that reads the token for each request can go below that here\n",
                 tokenReadMs * editCount, tokenReadMs * editCount / median(plainMs));
     std::printf("longest event-loop stall during the state's saves: %.2f ms wall-clock, %.2f ms processor "
                 "(goal: none over 16 ms)\n",

@@ -25,9 +25,9 @@
 namespace {
 
 struct Run {
-    double msToPaint = 0;   // measured by this program
-    double childMs = 0;     // reported by the child
-    double rssMiB = 0;      // VmRSS once idle
+    double msToPaint = 0;  // measured by this program
+    double childMs = 0;    // reported by the child
+    double rssMiB = 0;     // VmRSS once idle
 };
 
 struct Series {
@@ -126,9 +126,10 @@ int main(int argc, char* argv[]) {
     }
 
     const QString dir = QCoreApplication::applicationDirPath();
-    std::vector<Series> series{{QStringLiteral("tuvira-admin"), dir + QStringLiteral("/bench-tuvira-admin"), {}},
-                               {QStringLiteral("minimal window"), dir + QStringLiteral("/bench-minimal-window"), {}},
-                               {QStringLiteral("one text line"), dir + QStringLiteral("/bench-text-window"), {}}};
+    std::vector<Series> series{
+        {QStringLiteral("tuvira-admin"), dir + QStringLiteral("/bench-tuvira-admin"), {}},
+        {QStringLiteral("minimal window"), dir + QStringLiteral("/bench-minimal-window"), {}},
+        {QStringLiteral("one text line"), dir + QStringLiteral("/bench-text-window"), {}}};
     for (const Series& s : series) {
         if (!QFile::exists(s.path)) {
             err << "missing " << s.path << '\n';
@@ -150,7 +151,7 @@ int main(int argc, char* argv[]) {
 
     out << "startup: " << runs << " runs each, platform "
         << (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QStringLiteral("default")
-                                                            : qEnvironmentVariable("QT_QPA_PLATFORM"))
+                                                           : qEnvironmentVariable("QT_QPA_PLATFORM"))
         << ", memory read " << idleMs << " ms after the first paint\n";
     std::vector<double> medianMs;
     std::vector<double> medianRss;
@@ -165,7 +166,9 @@ int main(int argc, char* argv[]) {
         }
         medianMs.push_back(median(ms));
         medianRss.push_back(median(rss));
-        out << QStringLiteral("  %1  first paint median %2 ms (child's own count %3 ms)  VmRSS median %4 MiB  [%5 runs]\n")
+        out << QStringLiteral(
+                   "  %1  first paint median %2 ms (child's own count %3 ms)  VmRSS median %4 MiB  [%5 "
+                   "runs]\n")
                    .arg(s.name, -15)
                    .arg(medianMs.back(), 0, 'f', 1)
                    .arg(median(child), 0, 'f', 0)
@@ -178,11 +181,14 @@ int main(int argc, char* argv[]) {
     }
     const double timeRatio = medianMs[0] / medianMs[1];
     const double memoryRatio = medianRss[0] / medianRss[1];
-    out << QStringLiteral("  ratio to the minimal window: time %1x (goal: at most 1.4x), memory %2x (goal: at most 1.3x)\n")
+    out << QStringLiteral(
+               "  ratio to the minimal window: time %1x (goal: at most 1.4x), memory %2x (goal: at most "
+               "1.3x)\n")
                .arg(timeRatio, 0, 'f', 2)
                .arg(memoryRatio, 0, 'f', 2);
-    out << QStringLiteral("  the window with one text line to the minimal window: time %1x, memory %2x (the fonts' "
-                          "share); the program to it: time %3x, memory %4x\n")
+    out << QStringLiteral(
+               "  the window with one text line to the minimal window: time %1x, memory %2x (the fonts' "
+               "share); the program to it: time %3x, memory %4x\n")
                .arg(medianMs[2] / medianMs[1], 0, 'f', 2)
                .arg(medianRss[2] / medianRss[1], 0, 'f', 2)
                .arg(medianMs[0] / medianMs[2], 0, 'f', 2)
