@@ -39,6 +39,12 @@ void dropPages(const void* data, size_t bytes) {
     }
 }
 
+// One 32-bit structural index per input byte of the parser's capacity (a lower bound of what
+// simdjson allocates).
+size_t structuralIndexBytes(const simdjson::dom::parser& parser) {
+    return parser.capacity() * sizeof(std::uint32_t);
+}
+
 }  // namespace
 
 element JsonReader::parse(const QByteArray& utf8) {
@@ -47,15 +53,15 @@ element JsonReader::parse(const QByteArray& utf8) {
     // (data_ptr() only looks: it does not detach).
     const bool padded =
         const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
-    m_pagesHeld = m_pagesHeld || utf8.size() > static_cast<qsizetype>(keptCapacity);
+    const bool large = utf8.size() > static_cast<qsizetype>(keptCapacity);
+    m_pagesHeld = m_pagesHeld || large;
     const auto error =
         m_parser.parse(utf8.constData(), static_cast<size_t>(utf8.size()), !padded).get(root);
-    if (utf8.size() > static_cast<qsizetype>(keptCapacity) && m_parser.implementation) {
+    if (large && m_parser.implementation) {
         // The structural indexes only carry the first pass's findings to the second, which
         // has written the tape: the elements never read them. Their memory goes back at once,
         // before the caller builds its records from the tape.
-        dropPages(m_parser.implementation->structural_indexes.get(),
-                  m_parser.capacity() * sizeof(std::uint32_t));
+        dropPages(m_parser.implementation->structural_indexes.get(), structuralIndexBytes(m_parser));
     }
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
@@ -75,12 +81,11 @@ void JsonReader::releaseLargeBuffers() {
     // The buffers stay allocated (address space only); only their memory goes back, and the
     // next large document is parsed into them again. The lengths are lower bounds of what
     // simdjson allocates for a capacity: a tape of capacity + 3 64-bit words, 5/3 string
-    // bytes per input byte, one 32-bit structural index per input byte.
+    // bytes per input byte.
     dropPages(m_parser.doc.tape.get(), (m_parser.doc.capacity() + 3) * sizeof(std::uint64_t));
     dropPages(m_parser.doc.string_buf.get(), 5 * m_parser.doc.capacity() / 3);
     if (m_parser.implementation) {
-        dropPages(m_parser.implementation->structural_indexes.get(),
-                  m_parser.capacity() * sizeof(std::uint32_t));
+        dropPages(m_parser.implementation->structural_indexes.get(), structuralIndexBytes(m_parser));
     }
 }
 
