@@ -34,6 +34,32 @@ void AppRoot::resizeEvent(QResizeEvent* event) {
     m_messageBar->place();
 }
 
+AppRoot* AppRoot::raiz(const QWidget* widget) {
+    AppRoot* raiz = of(widget);
+    while (raiz && raiz->parentWidget()) {
+        AppRoot* acima = of(raiz->parentWidget());
+        if (!acima) {
+            break;
+        }
+        raiz = acima;
+    }
+    return raiz;
+}
+
+QString AppRoot::textoDaPergunta(int quantas, const QString& pergunta) {
+    return (quantas == 1 ? QStringLiteral("Há 1 alteração não salva. ")
+                         : QStringLiteral("Há %1 alterações não salvas. ").arg(quantas)) +
+           pergunta;
+}
+
+void AppRoot::descartarAlteracoesNaoSalvas() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property("alteracoesPendentes").isValid()) {
+            QMetaObject::invokeMethod(w, "descartarAlteracoesPendentes", Qt::DirectConnection);
+        }
+    }
+}
+
 int AppRoot::alteracoesNaoSalvas() const {
     int total = 0;
     for (const QWidget* w : findChildren<QWidget*>()) {
@@ -51,7 +77,7 @@ void AppRoot::closeEvent(QCloseEvent* event) {
         return;
     }
     QMessageBox pergunta(QMessageBox::Warning, QStringLiteral("Alterações não salvas"),
-                         QStringLiteral("Há %1 alterações não salvas. Fechar mesmo assim?").arg(quantas),
+                         textoDaPergunta(quantas, QStringLiteral("Fechar mesmo assim?")),
                          QMessageBox::NoButton, this);
     pergunta.setObjectName(QStringLiteral("perguntaDeFechamento"));
     QPushButton* fechar = pergunta.addButton(QStringLiteral("Fechar mesmo assim"), QMessageBox::DestructiveRole);

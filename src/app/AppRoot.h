@@ -20,9 +20,16 @@ public:
     // The application root nearest to `widget` (the widget itself when it is one).
     static AppRoot* of(const QWidget* widget);
 
+    // The outermost application root of `widget`'s window.
+    static AppRoot* raiz(const QWidget* widget);
+
     // Edits not yet saved on every screen under this root (inner roots included): the sum of
     // the property "alteracoesPendentes" of the screens that have it.
     int alteracoesNaoSalvas() const;
+    // Drops them: each such screen's slot "descartarAlteracoesPendentes" runs.
+    void descartarAlteracoesNaoSalvas();
+    // "Há 1 alteração não salva." or "Há N alterações não salvas.", then `pergunta`.
+    static QString textoDaPergunta(int quantas, const QString& pergunta);
 
 Q_SIGNALS:
     // The question before closing with unsaved edits is open (tests answer it).

@@ -1,25 +1,6 @@
 #include "models/FiltroDeVagas.h"
 
-#include <QLatin1StringView>
-
 namespace {
-
-bool tipoAceito(FiltroDeVagas::Tipo tipo, const QString& type) {
-    switch (tipo) {
-    case FiltroDeVagas::Tipo::Todos:
-        return true;
-    case FiltroDeVagas::Tipo::Eletrico:
-        return type == QLatin1StringView("Electric");
-    case FiltroDeVagas::Tipo::Combustao:
-        return type == QLatin1StringView("Combustion");
-    case FiltroDeVagas::Tipo::Pcd:
-        return type == QLatin1StringView("Pcd");
-    case FiltroDeVagas::Tipo::Outro:
-        return type != QLatin1StringView("Electric") && type != QLatin1StringView("Combustion") &&
-               type != QLatin1StringView("Pcd");
-    }
-    return true;
-}
 
 // Writes the folded `texto` at `destino`, which has room for texto.size() characters (the
 // folded text is never longer); returns where it ends.
@@ -47,47 +28,71 @@ QChar* dobrarEm(QStringView texto, QChar* destino) {
 
 }  // namespace
 
-void FiltroDeVagas::setTexto(const QString& texto) {
-    m_texto = texto;
-    m_agulha = dobrar(texto);
-}
-
-void FiltroDeVagas::setTipo(Tipo tipo) {
-    m_outrosMudaram = m_outrosMudaram || tipo != m_tipo;
-    m_tipo = tipo;
-}
-
-void FiltroDeVagas::setStatus(Status status) {
-    m_outrosMudaram = m_outrosMudaram || status != m_status;
-    m_status = status;
-}
-
-void FiltroDeVagas::setAndar(std::optional<qint64> andar) {
-    m_outrosMudaram = m_outrosMudaram || andar != m_andar;
-    m_andar = andar;
-}
-
-void FiltroDeVagas::limpar() {
-    m_texto.clear();
-    m_agulha.clear();
-    m_tipo = Tipo::Todos;
-    m_status = Status::Todos;
-    m_andar.reset();
-    m_outrosMudaram = true;
-}
-
 bool FiltroDeVagas::ativo() const {
-    return !m_agulha.isEmpty() || m_tipo != Tipo::Todos || m_status != Status::Todos || m_andar.has_value();
+    return !m_agulha.isEmpty() || m_criterios.tipo || m_criterios.status != Status::Todos || m_criterios.andar;
+}
+
+void FiltroDeVagas::setNomes(const QList<ParkingSpaceModel>* vagas) {
+    m_vagas = vagas;
+    m_indexado = false;
+    m_nomes = QString();
+    m_inicios = std::vector<quint32>();
+    m_nomeAceito = std::vector<char>();
+    if (!m_agulha.isEmpty()) {
+        buscar(false);
+    }
+}
+
+void FiltroDeVagas::setCriterios(Criterios criterios) {
+    const QString agulha = dobrar(criterios.texto);
+    m_criterios = std::move(criterios);
+    if (agulha == m_agulha) {
+        return;
+    }
+    // A text that holds the last one can only match fewer names.
+    const bool estreitar = !m_agulha.isEmpty() && agulha.contains(m_agulha);
+    m_agulha = agulha;
+    if (m_agulha.isEmpty()) {
+        m_nomeAceito = std::vector<char>();
+        return;
+    }
+    buscar(estreitar);
+}
+
+void FiltroDeVagas::buscar(bool estreitar) {
+    if (!m_vagas) {
+        m_nomeAceito = std::vector<char>();
+        return;
+    }
+    if (!m_indexado) {
+        indexar();
+        estreitar = false;
+    }
+    const size_t total = m_inicios.size() - 1;
+    if (!estreitar || m_nomeAceito.size() != total) {
+        m_nomeAceito.assign(total, 1);
+    }
+    const QStringView nomes(m_nomes);
+    const QStringView agulha(m_agulha);
+    const quint32 tamanho = static_cast<quint32>(agulha.size());
+    for (size_t i = 0; i < total; ++i) {
+        if (!m_nomeAceito[i]) {
+            continue;
+        }
+        const quint32 inicio = m_inicios[i];
+        const quint32 fim = m_inicios[i + 1];
+        m_nomeAceito[i] = fim - inicio >= tamanho && nomes.sliced(inicio, fim - inicio).contains(agulha);
+    }
 }
 
 bool FiltroDeVagas::aceitaSemTexto(const ParkingSpaceModel& vaga) const {
-    if (m_status != Status::Todos && vaga.isOccupied() != (m_status == Status::Ocupada)) {
+    if (m_criterios.status != Status::Todos && vaga.isOccupied() != (m_criterios.status == Status::Ocupada)) {
         return false;
     }
-    if (m_andar && vaga.floor() != *m_andar) {
+    if (m_criterios.andar && vaga.floor() != *m_criterios.andar) {
         return false;
     }
-    return tipoAceito(m_tipo, vaga.type());
+    return !m_criterios.tipo || ParkingSpaceKind::of(vaga.type()) == *m_criterios.tipo;
 }
 
 bool FiltroDeVagas::aceita(const ParkingSpaceModel& vaga) const {
@@ -97,14 +102,8 @@ bool FiltroDeVagas::aceita(const ParkingSpaceModel& vaga) const {
     return m_agulha.isEmpty() || dobrar(vaga.name()).contains(m_agulha);
 }
 
-void FiltroDeVagas::listaNova() {
-    m_indexado = false;
-    m_nomes = QString();
-    m_inicios = std::vector<quint32>();
-    m_outrosMudaram = true;
-}
-
-void FiltroDeVagas::indexar(const QList<ParkingSpaceModel>& vagas) {
+void FiltroDeVagas::indexar() {
+    const QList<ParkingSpaceModel>& vagas = *m_vagas;
     qsizetype total = 0;
     for (const ParkingSpaceModel& vaga : vagas) {
         total += vaga.name().size();
@@ -121,50 +120,6 @@ void FiltroDeVagas::indexar(const QList<ParkingSpaceModel>& vagas) {
     m_inicios.push_back(static_cast<quint32>(fim - inicio));
     m_nomes.truncate(fim - inicio);
     m_indexado = true;
-}
-
-std::vector<int> FiltroDeVagas::filtrar(const QList<ParkingSpaceModel>& vagas, const std::vector<int>& anteriores) {
-    // A text that holds the one of the last filtering can only match fewer names: only the
-    // spaces that passed then are looked at.
-    const bool estreitar = !m_outrosMudaram && m_indexado && !m_agulhaAnterior.isEmpty() &&
-                           m_agulha.contains(m_agulhaAnterior);
-    m_outrosMudaram = false;
-    m_agulhaAnterior = m_agulha;
-    std::vector<int> resultado;
-    if (!m_agulha.isEmpty() && (!m_indexado || m_inicios.size() != static_cast<size_t>(vagas.size()) + 1)) {
-        indexar(vagas);
-    }
-    const QStringView nomes(m_nomes);
-    const QStringView agulha(m_agulha);
-    auto passa = [&](int i) {
-        const ParkingSpaceModel& vaga = vagas.at(i);
-        if (!aceitaSemTexto(vaga)) {
-            return false;
-        }
-        if (agulha.isEmpty()) {
-            return true;
-        }
-        const quint32 inicio = m_inicios[static_cast<size_t>(i)];
-        const quint32 fim = m_inicios[static_cast<size_t>(i) + 1];
-        return fim - inicio >= static_cast<quint32>(agulha.size()) &&
-               nomes.sliced(inicio, fim - inicio).contains(agulha);
-    };
-    if (estreitar) {
-        resultado.reserve(anteriores.size());
-        for (const int i : anteriores) {
-            if (i < vagas.size() && passa(i)) {
-                resultado.push_back(i);
-            }
-        }
-        return resultado;
-    }
-    const int total = static_cast<int>(vagas.size());
-    for (int i = 0; i < total; ++i) {
-        if (passa(i)) {
-            resultado.push_back(i);
-        }
-    }
-    return resultado;
 }
 
 QString FiltroDeVagas::dobrar(QStringView texto) {

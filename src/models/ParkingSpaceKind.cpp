@@ -29,6 +29,19 @@ const KindRow* rowOf(const QString& type) {
 
 }  // namespace
 
+ParkingSpaceKind::Kind ParkingSpaceKind::of(const QString& type) {
+    const KindRow* row = rowOf(type);
+    return row ? static_cast<Kind>(row - kinds) : Kind::Other;
+}
+
+quint32 ParkingSpaceKind::argb(Kind kind) {
+    return kind == Kind::Other ? otherArgb : kinds[static_cast<int>(kind)].argb;
+}
+
+QString ParkingSpaceKind::label(Kind kind) {
+    return kind == Kind::Other ? QStringLiteral("Demais tipos") : QString::fromUtf16(kinds[static_cast<int>(kind)].label);
+}
+
 quint32 ParkingSpaceKind::argb(const QString& type) {
     const KindRow* row = rowOf(type);
     return row ? row->argb : otherArgb;

@@ -17,12 +17,20 @@ public:
     static constexpr quint32 pcdArgb = 0xFFFFEB3B;         // yellow
     static constexpr quint32 otherArgb = 0xFF9E9E9E;       // grey
 
+    // What a `type` text means; every text but the first three is Other.
+    enum class Kind { Electric, Combustion, Pcd, Other };
+    static constexpr int kindCount = 4;
+    static Kind of(const QString& type);
+
     // Colour of a tile in the grid.
     static quint32 argb(const QString& type);
+    static quint32 argb(Kind kind);
 
     // Label of the kind in the legend: "Elétrico", "Combustão", "Outros"; a null QString
     // for every other kind, which has no legend entry.
     static QString legendLabel(const QString& type);
+    // The name of a kind in the program's words: the legend's label, "Demais tipos" for Other.
+    static QString label(Kind kind);
 
     // Code of "parkingSpaceType" in the save request: 0 "Electric", 1 "Combustion",
     // 2 for every other text ("Pcd" included).

@@ -7,6 +7,17 @@
 TokenRead::TokenRead(StorageService& storage)
     : m_storage(&storage), m_changesAtStart(storage.changes()), m_read(storage.getToken()) {}
 
+namespace {
+
+QCoro::Task<std::optional<QString>> lido(std::optional<QString> token) {
+    co_return token;
+}
+
+}  // namespace
+
+TokenRead::TokenRead(StorageService& storage, std::optional<QString> token)
+    : m_storage(&storage), m_changesAtStart(storage.changes()), m_read(lido(std::move(token))) {}
+
 QCoro::Task<std::optional<QString>> TokenRead::result() {
     std::optional<QString> token;
     std::exception_ptr failure;

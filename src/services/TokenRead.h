@@ -16,6 +16,9 @@ class StorageService;
 class TokenRead {
 public:
     explicit TokenRead(StorageService& storage);
+    // A read already done, with `token` as its result. A sign-in or "Sair" through `storage`
+    // after this is made still makes `result` read again.
+    TokenRead(StorageService& storage, std::optional<QString> token);
 
     QCoro::Task<std::optional<QString>> result();
 

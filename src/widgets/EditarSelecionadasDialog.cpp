@@ -66,6 +66,8 @@ EditarSelecionadasDialog::EditarSelecionadasDialog(int quantidade, std::function
     m_dica->hide();
     connect(m_alterarAndar, &QCheckBox::toggled, this, &EditarSelecionadasDialog::atualizar);
     connect(m_andar, &QLineEdit::textChanged, this, &EditarSelecionadasDialog::atualizar);
+    connect(m_tipo, &QComboBox::currentIndexChanged, this, &EditarSelecionadasDialog::atualizar);
+    connect(m_ocupacao, &QComboBox::currentIndexChanged, this, &EditarSelecionadasDialog::atualizar);
 
     m_cancelar->setObjectName(QStringLiteral("cancelarEmLoteButton"));
     m_cancelar->setAccessibleName(QStringLiteral("Cancelar"));
@@ -75,6 +77,7 @@ EditarSelecionadasDialog::EditarSelecionadasDialog(int quantidade, std::function
     m_aplicar->setAccessibleName(QStringLiteral("Aplicar"));
     m_aplicar->setDefault(true);
     connect(m_aplicar, &QPushButton::clicked, this, &EditarSelecionadasDialog::confirmar);
+    atualizar();
 
     auto* campos = new QFormLayout;
     campos->addRow(QStringLiteral("Tipo"), m_tipo);
@@ -122,7 +125,8 @@ void EditarSelecionadasDialog::atualizar() {
     const bool valido = !m_alterarAndar->isChecked() || EditarVagaDialog::lerAndar(m_andar->text()).has_value();
     m_dica->setVisible(!valido);
     m_andar->setAccessibleDescription(valido ? QString() : m_dica->text());
-    m_aplicar->setEnabled(valido);
+    // Nothing to apply while every field keeps the spaces' own values.
+    m_aplicar->setEnabled(valido && !edicao().vazia());
 }
 
 void EditarSelecionadasDialog::confirmar() {

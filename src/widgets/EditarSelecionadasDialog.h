@@ -15,7 +15,7 @@ class QPushButton;
 // "Editar selecionadas": one change for every selected space. The kind ("Electric",
 // "Combustion", "Pcd") and the occupancy ("Livre", "Ocupada") start on "Manter", which
 // keeps each space's own value; the floor changes only when "Alterar o andar" is ticked,
-// and then must be a whole number. "Aplicar" hands the change to `onAplicar` and closes;
+// and then must be a whole number. "Aplicar" is enabled once a field changes something; it hands the change to `onAplicar` and closes;
 // "Cancelar" and Escape close handing nothing.
 class EditarSelecionadasDialog : public QDialog {
     Q_OBJECT

@@ -19,8 +19,9 @@
 #include <QVBoxLayout>
 
 EditarVagaDialog* EditarVagaDialog::abrir(QWidget* anchor, const ParkingSpaceModel& vaga,
-                                          std::function<void(ParkingSpaceModel)> onSalvar) {
-    auto* dialog = new EditarVagaDialog(vaga, std::move(onSalvar), anchor->window());
+                                          std::function<void(ParkingSpaceModel)> onSalvar,
+                                          std::function<void()> onDescartar) {
+    auto* dialog = new EditarVagaDialog(vaga, std::move(onSalvar), anchor->window(), std::move(onDescartar));
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();
     dialog->raise();
@@ -29,7 +30,7 @@ EditarVagaDialog* EditarVagaDialog::abrir(QWidget* anchor, const ParkingSpaceMod
 }
 
 EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(ParkingSpaceModel)> onSalvar,
-                                   QWidget* window)
+                                   QWidget* window, std::function<void()> onDescartar)
     : QDialog(window),
       m_vaga(std::move(vaga)),
       m_onSalvar(std::move(onSalvar)),
@@ -134,6 +135,19 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
     andar->addWidget(m_dica);
     coluna->addLayout(andar);
     coluna->addWidget(m_ocupadaBox);
+    if (onDescartar) {
+        // Drops every pending edit of this space; it shows again what the API holds.
+        m_descartar = new QPushButton(QStringLiteral("Descartar alteração desta vaga"), m_cartao);
+        m_descartar->setObjectName(QStringLiteral("descartarAlteracaoDaVagaButton"));
+        m_descartar->setAccessibleName(m_descartar->text());
+        m_descartar->setCursor(Qt::PointingHandCursor);
+        m_descartar->setAutoDefault(false);
+        connect(m_descartar, &QPushButton::clicked, this, [this, onDescartar = std::move(onDescartar)] {
+            onDescartar();
+            reject();
+        });
+        coluna->addWidget(m_descartar);
+    }
     coluna->addSpacing(4);
     coluna->addLayout(botoes);
 
@@ -142,7 +156,12 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
 
     setTabOrder(m_tipoCombo, m_andarInput);
     setTabOrder(m_andarInput, m_ocupadaBox);
-    setTabOrder(m_ocupadaBox, m_cancelar);
+    if (m_descartar) {
+        setTabOrder(m_ocupadaBox, m_descartar);
+        setTabOrder(m_descartar, m_cancelar);
+    } else {
+        setTabOrder(m_ocupadaBox, m_cancelar);
+    }
     setTabOrder(m_cancelar, m_salvar);
 }
 
@@ -199,9 +218,9 @@ bool EditarVagaDialog::eventFilter(QObject* watched, QEvent* event) {
 bool EditarVagaDialog::focusNextPrevChild(bool next) {
     QList<QWidget*> ordem;
     for (QWidget* w : {static_cast<QWidget*>(m_tipoCombo), static_cast<QWidget*>(m_andarInput),
-                       static_cast<QWidget*>(m_ocupadaBox), static_cast<QWidget*>(m_cancelar),
-                       static_cast<QWidget*>(m_salvar)}) {
-        if (w->isEnabled() && w->isVisible()) {
+                       static_cast<QWidget*>(m_ocupadaBox), static_cast<QWidget*>(m_descartar),
+                       static_cast<QWidget*>(m_cancelar), static_cast<QWidget*>(m_salvar)}) {
+        if (w && w->isEnabled() && w->isVisible()) {
             ordem.append(w);
         }
     }

@@ -33,10 +33,14 @@ class EditarVagaDialog : public QDialog {
     Q_OBJECT
 public:
     // Opens a dialog for `vaga` over the window of `anchor`; it deletes itself once closed.
+    // With `onDescartar` (a space with edits still to be saved) the dialog also offers
+    // "Descartar alteração desta vaga", which calls it and closes.
     static EditarVagaDialog* abrir(QWidget* anchor, const ParkingSpaceModel& vaga,
-                                   std::function<void(ParkingSpaceModel)> onSalvar);
+                                   std::function<void(ParkingSpaceModel)> onSalvar,
+                                   std::function<void()> onDescartar = {});
 
-    EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(ParkingSpaceModel)> onSalvar, QWidget* window);
+    EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(ParkingSpaceModel)> onSalvar, QWidget* window,
+                     std::function<void()> onDescartar = {});
 
     // The floor text as a whole number (NumberText::wholeNumber): optional blanks around it,
     // an optional sign, then one or more decimal digits, within the signed 64-bit range.
@@ -57,6 +61,8 @@ public:
     QCheckBox* ocupada() const { return m_ocupadaBox; }
     QPushButton* cancelar() const { return m_cancelar; }
     QPushButton* salvar() const { return m_salvar; }
+    // Null unless the dialog was opened with `onDescartar`.
+    QPushButton* descartar() const { return m_descartar; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,4 +88,5 @@ private:
     QCheckBox* m_ocupadaBox;
     QPushButton* m_cancelar;
     QPushButton* m_salvar;
+    QPushButton* m_descartar = nullptr;
 };

@@ -1,25 +1,36 @@
 #include "widgets/ListaDeVagas.h"
 
+#include "models/VagasModel.h"
 #include "widgets/EditarVagaDialog.h"
+#include "widgets/GradeDeVagas.h"
 #include "widgets/VagaDelegate.h"
-#include "widgets/VagasModel.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 
 ListaDeVagas::ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                            QWidget* parent)
+    : ListaDeVagas(static_cast<QAbstractItemModel*>(nullptr), std::move(onVagaEditada), parent) {
+    m_propria = new VagasModel(this);
+    m_propria->carregar(std::move(vagas));
+    m_grade->setSourceModel(m_propria);
+}
+
+ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
+                           QWidget* parent)
     : QTableView(parent),
-      m_model(new VagasModel(this)),
+      m_grade(new GradeDeVagas(this)),
       m_delegate(new VagaDelegate(this)),
       m_onVagaEditada(std::move(onVagaEditada)) {
     setObjectName(QStringLiteral("listaDeVagas"));
     setAccessibleName(QStringLiteral("Vagas"));
-    m_model->setVagas(std::move(vagas));
-    setModel(m_model);
+    m_grade->setSourceModel(vagas);
+    setModel(m_grade);
     setItemDelegate(m_delegate);
 
     setFrameShape(QFrame::NoFrame);
@@ -47,37 +58,52 @@ ListaDeVagas::ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(Pa
 }
 
 void ListaDeVagas::setVagas(QList<ParkingSpaceModel> vagas) {
-    m_model->setVagas(std::move(vagas));
+    if (m_propria) {
+        m_propria->carregar(std::move(vagas));
+    }
 }
 
-void ListaDeVagas::substituirVaga(int position, ParkingSpaceModel vaga) {
-    m_model->substituirVaga(position, std::move(vaga));
+void ListaDeVagas::setOnDescartarVaga(std::function<void(const QString&)> onDescartarVaga) {
+    m_onDescartarVaga = std::move(onDescartarVaga);
 }
 
-const QList<ParkingSpaceModel>& ListaDeVagas::vagas() const {
-    return m_model->vagas();
+std::optional<ParkingSpaceModel> ListaDeVagas::vagaEm(const QModelIndex& index) {
+    const QVariant id = index.data(VagasModel::IdRole);
+    if (!id.isValid()) {
+        return std::nullopt;
+    }
+    return ParkingSpaceModel(id.toString(), index.data(VagasModel::AndarRole).toLongLong(),
+                             index.data(Qt::DisplayRole).toString(), index.data(VagasModel::OcupadaRole).toBool(),
+                             index.data(VagasModel::TipoRole).toString());
 }
 
 int ListaDeVagas::tamanhoDaCelula() const {
     return horizontalHeader()->defaultSectionSize();
 }
 
-QRect ListaDeVagas::retanguloDaVaga(int position) const {
-    return visualRect(m_model->indiceDaVaga(position));
-}
-
 EditarVagaDialog* ListaDeVagas::abrirDialogo(const QModelIndex& index) {
-    const ParkingSpaceModel* vaga = m_model->vagaEm(index);
+    const std::optional<ParkingSpaceModel> vaga = vagaEm(index);
     if (!vaga) {
         return nullptr;
     }
     // The dialog lives on the window and may outlast the grid.
     const QPointer<ListaDeVagas> self(this);
-    EditarVagaDialog* dialogo = EditarVagaDialog::abrir(this, *vaga, [self](ParkingSpaceModel editada) {
-        if (self && self->m_onVagaEditada) {
-            self->m_onVagaEditada(std::move(editada));
-        }
-    });
+    std::function<void()> descartar;
+    if (index.data(VagasModel::PendenteRole).toBool() && m_onDescartarVaga) {
+        descartar = [self, id = vaga->id()] {
+            if (self && self->m_onDescartarVaga) {
+                self->m_onDescartarVaga(id);
+            }
+        };
+    }
+    EditarVagaDialog* dialogo = EditarVagaDialog::abrir(
+        this, *vaga,
+        [self](ParkingSpaceModel editada) {
+            if (self && self->m_onVagaEditada) {
+                self->m_onVagaEditada(std::move(editada));
+            }
+        },
+        std::move(descartar));
     // However the dialog closes, the keyboard comes back to the grid, on the same cell.
     connect(dialogo, &QDialog::finished, this, [self] {
         if (self) {
@@ -97,7 +123,7 @@ void ListaDeVagas::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (m_model->vagaEm(currentIndex())) {
+        if (m_grade->posicao(currentIndex()) >= 0) {
             abrirDialogo(currentIndex());
             return;
         }
@@ -108,21 +134,49 @@ void ListaDeVagas::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void ListaDeVagas::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (m_grade->posicao(index) < 0) {
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("menuDaVaga"));
+    QAction* editar = menu.addAction(QStringLiteral("Editar vaga"));
+    editar->setObjectName(QStringLiteral("editarVagaAction"));
+    QAction* descartarAcao = menu.addAction(QStringLiteral("Descartar alteração desta vaga"));
+    descartarAcao->setObjectName(QStringLiteral("descartarAlteracaoDaVagaAction"));
+    descartarAcao->setEnabled(index.data(VagasModel::PendenteRole).toBool() && m_onDescartarVaga);
+    const QPersistentModelIndex alvo(index);
+    connect(editar, &QAction::triggered, this, [this, alvo] { abrirDialogo(alvo); });
+    connect(descartarAcao, &QAction::triggered, this, [this, alvo] { descartar(alvo); });
+    const QPoint onde = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                    : viewport()->mapToGlobal(visualRect(index).center());
+    menu.exec(onde);
+}
+
+void ListaDeVagas::descartar(const QModelIndex& index) {
+    const QVariant id = index.data(VagasModel::IdRole);
+    if (id.isValid() && m_onDescartarVaga) {
+        m_onDescartarVaga(id.toString());
+    }
+}
+
 QModelIndex ListaDeVagas::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    const qsizetype total = m_model->vagas().size();
+    const int total = m_grade->quantidade();
     const QModelIndex atual = currentIndex();
-    if (total == 0 || !m_model->vagaEm(atual)) {
+    if (total == 0 || m_grade->posicao(atual) < 0) {
         return QTableView::moveCursor(cursorAction, modifiers);
     }
-    const int colunas = VagasModel::colunas;
+    const int colunas = GradeDeVagas::colunas;
     const int posicao = atual.row() * colunas + atual.column();
     const int ultima = static_cast<int>(total - 1);
     const bool lista = modifiers & Qt::ControlModifier;
     switch (cursorAction) {
     case MoveHome:
-        return m_model->indiceDaVaga(lista ? 0 : posicao - posicao % colunas);
+        return m_grade->celula(lista ? 0 : posicao - posicao % colunas);
     case MoveEnd:
-        return m_model->indiceDaVaga(lista ? ultima : qMin(ultima, posicao - posicao % colunas + colunas - 1));
+        return m_grade->celula(lista ? ultima : qMin(ultima, posicao - posicao % colunas + colunas - 1));
     case MovePageUp:
     case MovePageDown: {
         const int linhasPorPagina = qMax(1, viewport()->height() / qMax(1, tamanhoDaCelula()));
@@ -135,7 +189,7 @@ QModelIndex ListaDeVagas::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
         while (destino > ultima) {
             destino -= colunas;
         }
-        return m_model->indiceDaVaga(destino);
+        return m_grade->celula(destino);
     }
     default:
         return QTableView::moveCursor(cursorAction, modifiers);
@@ -165,7 +219,7 @@ void ListaDeVagas::focusInEvent(QFocusEvent* event) {
 }
 
 void ListaDeVagas::anunciarVagaAtual() {
-    if (!QAccessible::isActive() || !m_model->vagaEm(currentIndex())) {
+    if (!QAccessible::isActive() || m_grade->posicao(currentIndex()) < 0) {
         return;
     }
     QAccessibleInterface* grade = QAccessible::queryAccessibleInterface(this);
@@ -180,7 +234,7 @@ void ListaDeVagas::anunciarVagaAtual() {
 }
 
 void ListaDeVagas::ajustarCelulas() {
-    const int lado = qMax(1, viewport()->width() / VagasModel::colunas);
+    const int lado = qMax(1, viewport()->width() / GradeDeVagas::colunas);
     if (horizontalHeader()->defaultSectionSize() != lado) {
         horizontalHeader()->setDefaultSectionSize(lado);
         verticalHeader()->setDefaultSectionSize(lado);

@@ -6,8 +6,11 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class EditarVagaDialog;
+class GradeDeVagas;
+class QAbstractItemModel;
 class VagaDelegate;
 class VagasModel;
 
@@ -19,25 +22,33 @@ class VagasModel;
 // A click on a cell, or Enter or Space on the focused cell (the arrow keys move the focus),
 // opens the dialog "Editar Vaga" for that cell's space; what the dialog confirms goes to
 // `onVagaEditada`. The grid itself never changes the list: its owner gives it a new list,
-// or replaces one entry, after handling an edit.
+// or its model changes, after handling an edit.
+//
+// The grid shows a list model of spaces (rows of a VagasModel, or a proxy of one) through
+// GradeDeVagas. The context menu of a cell offers "Editar vaga" and, for a space with edits
+// still to be saved, "Descartar alteração desta vaga", which goes to `onDescartarVaga`.
 class ListaDeVagas : public QTableView {
     Q_OBJECT
 public:
+    // A grid of its own list of spaces.
     ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                  QWidget* parent = nullptr);
+    // A grid of the spaces of `vagas` (a list model whose rows answer VagasModel's roles).
+    ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
+                 QWidget* parent = nullptr);
 
-    // A new list, shown from the start.
+    // A new list for a grid of its own list, shown from the start.
     void setVagas(QList<ParkingSpaceModel> vagas);
-    // Entry `position` of the list replaced: only its cell is painted again.
-    void substituirVaga(int position, ParkingSpaceModel vaga);
+    // Where "Descartar alteração desta vaga" goes, with the space's id.
+    void setOnDescartarVaga(std::function<void(const QString& id)> onDescartarVaga);
 
-    const QList<ParkingSpaceModel>& vagas() const;
-    VagasModel* vagasModel() const { return m_model; }
+    GradeDeVagas* grade() const { return m_grade; }
     VagaDelegate* delegate() const { return m_delegate; }
     // The side of every cell.
     int tamanhoDaCelula() const;
-    // The rectangle of entry `position`'s cell in the viewport (may lie outside it).
-    QRect retanguloDaVaga(int position) const;
+
+    // The space that a cell shows, read from the model's roles; nothing for an empty cell.
+    static std::optional<ParkingSpaceModel> vagaEm(const QModelIndex& index);
 
     // Opens the dialog for the space of `index`; null for an empty cell.
     EditarVagaDialog* abrirDialogo(const QModelIndex& index);
@@ -45,6 +56,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // Keyboard and assistive tools: Home/End go to the first/last space of the row (with Ctrl,
     // of the list), Page Up/Down a page of rows in the same column; the current space is
@@ -56,8 +68,11 @@ protected:
 private:
     void ajustarCelulas();
     void anunciarVagaAtual();
+    void descartar(const QModelIndex& index);
 
-    VagasModel* m_model;
+    VagasModel* m_propria = nullptr;  // the grid's own list, when it was given one
+    GradeDeVagas* m_grade;
     VagaDelegate* m_delegate;
     std::function<void(ParkingSpaceModel)> m_onVagaEditada;
+    std::function<void(const QString&)> m_onDescartarVaga;
 };

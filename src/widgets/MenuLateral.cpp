@@ -1,5 +1,6 @@
 #include "widgets/MenuLateral.h"
 
+#include "app/AppRoot.h"
 #include "app/Locator.h"
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -128,12 +130,46 @@ void MenuLateral::choose(int index) {
     Q_EMIT chosen(index);
     const Entry& entry = m_entries[index];
     if (entry.signOut) {
-        signOutAndPush(QPointer<MenuLateral>(this), entry.create);
+        sairPerguntando(entry.create);
         return;
     }
     if (NavigationStack* stack = NavigationStack::of(this)) {
         stack->push(entry.create());
     }
+}
+
+void MenuLateral::sairPerguntando(const std::function<QWidget*()>& create) {
+    // Edits not yet saved on any screen of the window would be left where no one can reach
+    // them: the administrator chooses first, and leaving drops them.
+    AppRoot* raiz = AppRoot::raiz(this);
+    const int quantas = raiz ? raiz->alteracoesNaoSalvas() : 0;
+    if (quantas == 0) {
+        signOutAndPush(QPointer<MenuLateral>(this), create);
+        return;
+    }
+    auto* pergunta = new QMessageBox(QMessageBox::Warning, QStringLiteral("Alterações não salvas"),
+                                     AppRoot::textoDaPergunta(quantas, QStringLiteral("Sair mesmo assim?")),
+                                     QMessageBox::NoButton, window());
+    pergunta->setObjectName(QStringLiteral("perguntaDeSaida"));
+    QPushButton* sair = pergunta->addButton(QStringLiteral("Sair mesmo assim"), QMessageBox::DestructiveRole);
+    sair->setObjectName(QStringLiteral("sairMesmoAssimButton"));
+    QPushButton* ficar = pergunta->addButton(QStringLiteral("Continuar editando"), QMessageBox::RejectRole);
+    ficar->setObjectName(QStringLiteral("continuarEditandoButton"));
+    pergunta->setDefaultButton(ficar);
+    pergunta->setEscapeButton(ficar);
+    pergunta->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<MenuLateral> self(this);
+    const QPointer<AppRoot> raizAberta(raiz);
+    connect(pergunta, &QMessageBox::buttonClicked, this, [self, raizAberta, sair, create](QAbstractButton* botao) {
+        if (botao != sair || !self) {
+            return;
+        }
+        if (raizAberta) {
+            raizAberta->descartarAlteracoesNaoSalvas();
+        }
+        signOutAndPush(self, create);
+    });
+    pergunta->open();
 }
 
 void MenuLateral::mousePressEvent(QMouseEvent* event) {

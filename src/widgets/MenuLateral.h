@@ -11,7 +11,8 @@ class QFrame;
 // The side menu of the administrator screens: slides over the left part of its screen and
 // dims the rest. Under the header "Outras Páginas" it lists three entries; choosing one
 // pushes a new instance of its screen on the nearest navigation stack. An entry marked
-// `signOut` first removes the stored token and waits for that. A click outside the panel,
+// `signOut` first removes the stored token and waits for that; when screens of the window
+// hold edits not yet saved, it asks first and, once confirmed, drops them. A click outside the panel,
 // or Escape, closes the menu without a choice.
 class MenuLateral : public QWidget {
     Q_OBJECT
@@ -47,6 +48,8 @@ protected:
 
 private:
     void signOutThenPush(int index);
+    // "Sair": with edits not yet saved anywhere in the window, asks "Sair mesmo assim?" first.
+    void sairPerguntando(const std::function<QWidget*()>& create);
     void buildPanel();
 
     QList<Entry> m_entries;

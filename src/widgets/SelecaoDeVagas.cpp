@@ -1,7 +1,8 @@
 #include "widgets/SelecaoDeVagas.h"
 
 #include "widgets/ListaDeVagas.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
+#include "widgets/GradeDeVagas.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -14,34 +15,34 @@ SelecaoDeVagas::SelecaoDeVagas(ListaDeVagas* lista) : QObject(lista), m_lista(li
     m_viewport->installEventFilter(this);
     connect(m_lista->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { Q_EMIT alterada(quantidade()); });
-    connect(m_lista->vagasModel(), &QAbstractItemModel::modelReset, this, [this] {
+    connect(m_lista->grade(), &QAbstractItemModel::modelReset, this, [this] {
         m_ancora = -1;
         Q_EMIT alterada(0);
     });
 }
 
 int SelecaoDeVagas::celula(const QModelIndex& index) const {
-    return index.isValid() ? index.row() * VagasModel::colunas + index.column() : -1;
+    return index.isValid() ? index.row() * GradeDeVagas::colunas + index.column() : -1;
 }
 
 QModelIndex SelecaoDeVagas::indiceDaCelula(int slot) const {
-    VagasModel* model = m_lista->vagasModel();
-    if (slot < 0 || slot >= model->quantidadeVisivel()) {
+    GradeDeVagas* model = m_lista->grade();
+    if (slot < 0 || slot >= model->quantidade()) {
         return QModelIndex();
     }
-    return model->index(slot / VagasModel::colunas, slot % VagasModel::colunas);
+    return model->index(slot / GradeDeVagas::colunas, slot % GradeDeVagas::colunas);
 }
 
 QItemSelection SelecaoDeVagas::faixa(int de, int ate) const {
-    VagasModel* model = m_lista->vagasModel();
-    const int ultima = model->quantidadeVisivel() - 1;
+    GradeDeVagas* model = m_lista->grade();
+    const int ultima = model->quantidade() - 1;
     const int inicio = std::clamp(std::min(de, ate), 0, std::max(ultima, 0));
     const int fim = std::clamp(std::max(de, ate), 0, std::max(ultima, 0));
     QItemSelection selecao;
     if (ultima < 0) {
         return selecao;
     }
-    constexpr int n = VagasModel::colunas;
+    constexpr int n = GradeDeVagas::colunas;
     const int linhaInicial = inicio / n;
     const int linhaFinal = fim / n;
     if (linhaInicial == linhaFinal) {
@@ -57,12 +58,12 @@ QItemSelection SelecaoDeVagas::faixa(int de, int ate) const {
 }
 
 QList<int> SelecaoDeVagas::posicoes() const {
-    VagasModel* model = m_lista->vagasModel();
+    GradeDeVagas* model = m_lista->grade();
     QList<int> resultado;
     for (const QItemSelectionRange& range : m_lista->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             for (int column = range.left(); column <= range.right(); ++column) {
-                const int posicao = model->posicaoDaVaga(model->index(row, column));
+                const int posicao = model->posicao(model->index(row, column));
                 if (posicao >= 0) {
                     resultado.append(posicao);
                 }
@@ -74,12 +75,21 @@ QList<int> SelecaoDeVagas::posicoes() const {
     return resultado;
 }
 
+QStringList SelecaoDeVagas::ids() const {
+    GradeDeVagas* model = m_lista->grade();
+    QStringList resultado;
+    for (const int posicao : posicoes()) {
+        resultado.append(model->celula(posicao).data(VagasModel::IdRole).toString());
+    }
+    return resultado;
+}
+
 int SelecaoDeVagas::quantidade() const {
     return static_cast<int>(posicoes().size());
 }
 
 void SelecaoDeVagas::selecionarTudo() {
-    const int total = m_lista->vagasModel()->quantidadeVisivel();
+    const int total = m_lista->grade()->quantidade();
     if (total == 0) {
         return;
     }
@@ -113,7 +123,7 @@ bool SelecaoDeVagas::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             const QModelIndex index = m_lista->indexAt(mouse->position().toPoint());
-            const int slot = m_lista->vagasModel()->vagaEm(index) ? celula(index) : -1;
+            const int slot = m_lista->grade()->posicao(index);
             const Qt::KeyboardModifiers mods = mouse->modifiers();
             if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier))) {
                 // A plain click: one space, its dialog; the selection ends.
@@ -165,7 +175,7 @@ bool SelecaoDeVagas::eventFilter(QObject* watched, QEvent* event) {
         }
         const int atual = celula(m_lista->currentIndex());
         if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
-            if (atual >= 0 && m_lista->vagasModel()->vagaEm(m_lista->currentIndex())) {
+            if (atual >= 0 && m_lista->grade()->posicao(m_lista->currentIndex()) >= 0) {
                 selecao->select(m_lista->currentIndex(), QItemSelectionModel::Toggle);
                 m_ancora = atual;
             }
@@ -176,12 +186,12 @@ bool SelecaoDeVagas::eventFilter(QObject* watched, QEvent* event) {
             switch (key->key()) {
             case Qt::Key_Left: passo = -1; break;
             case Qt::Key_Right: passo = 1; break;
-            case Qt::Key_Up: passo = -VagasModel::colunas; break;
-            case Qt::Key_Down: passo = VagasModel::colunas; break;
+            case Qt::Key_Up: passo = -GradeDeVagas::colunas; break;
+            case Qt::Key_Down: passo = GradeDeVagas::colunas; break;
             default: break;
             }
             if (passo != 0) {
-                const int total = m_lista->vagasModel()->quantidadeVisivel();
+                const int total = m_lista->grade()->quantidade();
                 if (total == 0) {
                     return true;
                 }

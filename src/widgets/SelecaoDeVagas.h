@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QEvent;
 class QItemSelection;
@@ -25,6 +26,8 @@ public:
 
     // Positions in the grid's list of the selected spaces, increasing (the grid's order).
     QList<int> posicoes() const;
+    // The ids of the selected spaces, in the grid's order.
+    QStringList ids() const;
     int quantidade() const;
     void selecionarTudo();
     void limpar();

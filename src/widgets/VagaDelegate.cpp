@@ -2,7 +2,7 @@
 
 #include "app/Theme.h"
 #include "models/ParkingSpaceKind.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -52,11 +52,12 @@ QRect VagaDelegate::tileRect(const QRect& cell) const {
 }
 
 void VagaDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = qobject_cast<const VagasModel*>(index.model());
-    const ParkingSpaceModel* vaga = model ? model->vagaEm(index) : nullptr;
-    if (!vaga) {
-        return;
+    const QVariant tipo = index.data(VagasModel::TipoRole);
+    if (!tipo.isValid()) {
+        return;  // an empty cell after the last space
     }
+    const QString nome = index.data(Qt::DisplayRole).toString();
+    const bool ocupada = index.data(VagasModel::OcupadaRole).toBool();
     const QRect cell = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -72,16 +73,16 @@ void VagaDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QFontMetrics metrics(m_fonte);
     const QRect linhaDoNome(cell.left() + 2, cell.top() + margemSuperior, cell.width() - 4, m_alturaDaLinha);
     painter->drawText(linhaDoNome, Qt::AlignHCenter | Qt::AlignTop,
-                      metrics.elidedText(vaga->name(), Qt::ElideRight, linhaDoNome.width()));
+                      metrics.elidedText(nome, Qt::ElideRight, linhaDoNome.width()));
 
     const QRect tile = tileRect(cell);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor::fromRgba(ParkingSpaceKind::argb(vaga->type())));
+    painter->setBrush(QColor::fromRgba(ParkingSpaceKind::argb(tipo.toString())));
     painter->drawRoundedRect(tile, raioDoTile, raioDoTile);
 
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const Icones& desenhos = icones(ratio);
-    const QPixmap& icone = vaga->isOccupied() ? desenhos.ocupado : desenhos.livre;
+    const QPixmap& icone = ocupada ? desenhos.ocupado : desenhos.livre;
     const int margemDoIcone = (tamanhoDoTile - tamanhoDoIcone) / 2;
     painter->drawPixmap(QPoint(tile.left() + margemDoIcone, tile.top() + margemDoIcone), icone);
 
@@ -89,7 +90,7 @@ void VagaDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRect linhaDoEstado(cell.left() + 2, tile.bottom() + 1 + espacoAntesDoEstado, cell.width() - 4,
                               m_alturaDaLinha);
     painter->drawText(linhaDoEstado, Qt::AlignHCenter | Qt::AlignTop,
-                      vaga->isOccupied() ? QStringLiteral("Ocupado") : QStringLiteral("Livre"));
+                      ocupada ? QStringLiteral("Ocupado") : QStringLiteral("Livre"));
     painter->restore();
 }
 

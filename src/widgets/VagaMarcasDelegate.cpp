@@ -1,7 +1,7 @@
 #include "widgets/VagaMarcasDelegate.h"
 
 #include "app/Theme.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +9,8 @@
 namespace {
 
 const QColor corDaSelecao(0xE0, 0xF2, 0xF1);
-const QColor corDaMarca(0x8A, 0x4B, 0x00);  // dark amber, readable on white
+const QColor corDaMarca(0x8A, 0x4B, 0x00);    // dark amber, readable on white
+const QColor corDaRecusa(0xB0, 0x00, 0x20);   // dark red, readable on white
 constexpr int ladoDaDobra = 16;
 
 }  // namespace
@@ -48,25 +49,27 @@ void VagaMarcasDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawPath(visto);
     }
     if (pendente) {
-        // A folded corner, top right.
+        // A folded corner, top right; a refused edit in red, with its word.
+        const bool recusada = !index.data(VagasModel::RecusaRole).toString().isNull();
+        const QColor cor = recusada ? corDaRecusa : corDaMarca;
         QPainterPath dobra;
         dobra.moveTo(cell.right() - ladoDaDobra - 2, cell.top() + 2);
         dobra.lineTo(cell.right() - 2, cell.top() + 2);
         dobra.lineTo(cell.right() - 2, cell.top() + 2 + ladoDaDobra);
         dobra.closeSubpath();
         painter->setPen(Qt::NoPen);
-        painter->setBrush(corDaMarca);
+        painter->setBrush(cor);
         painter->drawPath(dobra);
         QFont fonte = painter->font();
         fonte.setPixelSize(11);
         fonte.setItalic(true);
         fonte.setBold(true);
         painter->setFont(fonte);
-        painter->setPen(corDaMarca);
+        painter->setPen(cor);
         const QRect tile = tileRect(cell);
         const int topo = tile.bottom() + 1 + espacoAntesDoEstado + 16;
         painter->drawText(QRect(cell.left() + 2, topo, cell.width() - 4, 14), Qt::AlignHCenter | Qt::AlignTop,
-                          QStringLiteral("pendente"));
+                          recusada ? QStringLiteral("recusada") : QStringLiteral("pendente"));
     }
     painter->restore();
 }

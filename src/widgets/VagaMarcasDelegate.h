@@ -6,7 +6,8 @@
 // - for a selected space, a tinted background, an accent frame and a check mark in the
 //   bottom-left corner;
 // - for a space with an edit still to be saved, a folded corner at the top right and the
-//   word "pendente" under the status.
+//   word "pendente" under the status; when the API refused its last request, the corner is
+//   red and the word is "recusada" (the API's message is the cell's tooltip).
 // Both marks are shapes and words, not colour alone.
 class VagaMarcasDelegate : public VagaDelegate {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 
 #include <QComboBox>
@@ -40,33 +42,28 @@ BarraDeFiltros::BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* pare
     m_busca->setClearButtonEnabled(true);
     m_busca->setMinimumHeight(32);
     m_busca->setMinimumWidth(220);
-    connect(m_busca, &QLineEdit::textChanged, m_state, &GerenciamentoDeReservaState::setTextoDaBusca);
+    connect(m_busca, &QLineEdit::textChanged, this, &BarraDeFiltros::aplicar);
 
-    m_tipo->addItem(QStringLiteral("Todos os tipos"), int(FiltroDeVagas::Tipo::Todos));
-    m_tipo->addItem(QStringLiteral("Elétrico"), int(FiltroDeVagas::Tipo::Eletrico));
-    m_tipo->addItem(QStringLiteral("Combustão"), int(FiltroDeVagas::Tipo::Combustao));
-    m_tipo->addItem(QStringLiteral("Outros (Pcd)"), int(FiltroDeVagas::Tipo::Pcd));
-    m_tipo->addItem(QStringLiteral("Demais tipos"), int(FiltroDeVagas::Tipo::Outro));
-    connect(m_tipo, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_state->setFiltroTipo(FiltroDeVagas::Tipo(m_tipo->itemData(index).toInt()));
-    });
+    using Kind = ParkingSpaceKind::Kind;
+    m_tipo->addItem(QStringLiteral("Todos os tipos"));
+    m_tipo->addItem(QStringLiteral("Elétrico"), int(Kind::Electric));
+    m_tipo->addItem(QStringLiteral("Combustão"), int(Kind::Combustion));
+    m_tipo->addItem(QStringLiteral("Outros (Pcd)"), int(Kind::Pcd));
+    m_tipo->addItem(QStringLiteral("Demais tipos"), int(Kind::Other));
+    connect(m_tipo, &QComboBox::currentIndexChanged, this, &BarraDeFiltros::aplicar);
 
     m_status->addItem(QStringLiteral("Livres e ocupadas"), int(FiltroDeVagas::Status::Todos));
     m_status->addItem(QStringLiteral("Livres"), int(FiltroDeVagas::Status::Livre));
     m_status->addItem(QStringLiteral("Ocupadas"), int(FiltroDeVagas::Status::Ocupada));
-    connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_state->setFiltroStatus(FiltroDeVagas::Status(m_status->itemData(index).toInt()));
-    });
+    connect(m_status, &QComboBox::currentIndexChanged, this, &BarraDeFiltros::aplicar);
 
-    connect(m_andar, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const QVariant andar = m_andar->itemData(index);
-        m_state->setFiltroAndar(andar.isValid() ? std::optional<qint64>(andar.toLongLong()) : std::nullopt);
-    });
+    connect(m_andar, &QComboBox::currentIndexChanged, this, &BarraDeFiltros::aplicar);
 
     m_limpar->setObjectName(QStringLiteral("limparFiltrosButton"));
     m_limpar->setAccessibleName(QStringLiteral("Limpar filtros"));
     m_limpar->setAutoDefault(true);
-    connect(m_limpar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::limparFiltros);
+    connect(m_limpar, &QPushButton::clicked, this,
+            [this] { m_state->visiveis()->setCriterios(FiltroDeVagas::Criterios()); });
 
     m_contagem->setObjectName(QStringLiteral("contagemDeVagas"));
 
@@ -86,18 +83,35 @@ BarraDeFiltros::BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* pare
     setTabOrder(m_status, m_andar);
     setTabOrder(m_andar, m_limpar);
 
-    connect(m_state, &GerenciamentoDeReservaState::filtroAlterado, this, &BarraDeFiltros::mostrarFiltro);
-    connect(m_state, &GerenciamentoDeReservaState::resumoAlterado, this, &BarraDeFiltros::mostrarAndares);
-    connect(m_state, &GerenciamentoDeReservaState::vagasReset, this, &BarraDeFiltros::mostrarFiltro);
+    VagasFiltradas* visiveis = m_state->visiveis();
+    connect(visiveis, &VagasFiltradas::criteriosAlterados, this, &BarraDeFiltros::mostrarFiltro);
+    connect(m_state->vagas(), &VagasModel::resumoAlterado, this, &BarraDeFiltros::mostrarAndares);
+    connect(visiveis, &QAbstractItemModel::modelReset, this, &BarraDeFiltros::mostrarContagem);
+    connect(visiveis, &QAbstractItemModel::layoutChanged, this, &BarraDeFiltros::mostrarContagem);
+    connect(visiveis, &QAbstractItemModel::rowsInserted, this, &BarraDeFiltros::mostrarContagem);
+    connect(visiveis, &QAbstractItemModel::rowsRemoved, this, &BarraDeFiltros::mostrarContagem);
     mostrarAndares();
     mostrarFiltro();
+}
+
+void BarraDeFiltros::aplicar() {
+    FiltroDeVagas::Criterios criterios;
+    criterios.texto = m_busca->text();
+    if (const QVariant tipo = m_tipo->currentData(); tipo.isValid()) {
+        criterios.tipo = ParkingSpaceKind::Kind(tipo.toInt());
+    }
+    criterios.status = FiltroDeVagas::Status(m_status->currentData().toInt());
+    if (const QVariant andar = m_andar->currentData(); andar.isValid()) {
+        criterios.andar = andar.toLongLong();
+    }
+    m_state->visiveis()->setCriterios(std::move(criterios));
 }
 
 void BarraDeFiltros::mostrarAndares() {
     // The floors of the shown location, and the chosen one even when this location has none
     // on it (the filters stay when another location is chosen).
-    QList<qint64> andares = m_state->resumo().andares().keys();
-    const std::optional<qint64> escolhido = m_state->filtro().andar();
+    QList<qint64> andares = m_state->vagas()->resumo().andares().keys();
+    const std::optional<qint64> escolhido = m_state->visiveis()->criterios().andar;
     if (escolhido && !andares.contains(*escolhido)) {
         andares.append(*escolhido);
         std::sort(andares.begin(), andares.end());
@@ -118,10 +132,10 @@ void BarraDeFiltros::mostrarAndares() {
 }
 
 void BarraDeFiltros::mostrarFiltro() {
-    const FiltroDeVagas& filtro = m_state->filtro();
-    if (m_busca->text() != filtro.texto()) {
+    const FiltroDeVagas::Criterios& filtro = m_state->visiveis()->criterios();
+    if (m_busca->text() != filtro.texto) {
         const QSignalBlocker bloqueio(m_busca);
-        m_busca->setText(filtro.texto());
+        m_busca->setText(filtro.texto);
     }
     auto escolher = [](QComboBox* combo, const QVariant& valor) {
         const int index = valor.isValid() ? combo->findData(valor) : 0;
@@ -130,12 +144,18 @@ void BarraDeFiltros::mostrarFiltro() {
             combo->setCurrentIndex(index);
         }
     };
-    escolher(m_tipo, int(filtro.tipo()));
-    escolher(m_status, int(filtro.status()));
-    escolher(m_andar, filtro.andar() ? QVariant::fromValue(*filtro.andar()) : QVariant());
-    m_limpar->setEnabled(filtro.ativo());
-    const int total = static_cast<int>(m_state->vagas().size());
-    const QString texto = QStringLiteral("Mostrando %1 de %2 vagas").arg(m_state->quantidadeVisivel()).arg(total);
+    escolher(m_tipo, filtro.tipo ? QVariant(int(*filtro.tipo)) : QVariant());
+    escolher(m_status, int(filtro.status));
+    escolher(m_andar, filtro.andar ? QVariant::fromValue(*filtro.andar) : QVariant());
+    m_limpar->setEnabled(m_state->visiveis()->ativo());
+    mostrarContagem();
+}
+
+void BarraDeFiltros::mostrarContagem() {
+    const int total = m_state->vagas()->rowCount();
+    const int mostradas = m_state->visiveis()->rowCount();
+    const QString texto = total == 1 ? QStringLiteral("Mostrando %1 de 1 vaga").arg(mostradas)
+                                     : QStringLiteral("Mostrando %1 de %2 vagas").arg(mostradas).arg(total);
     m_contagem->setText(texto);
     m_contagem->setAccessibleName(texto);
 }

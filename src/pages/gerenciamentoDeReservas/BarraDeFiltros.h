@@ -10,7 +10,7 @@ class QPushButton;
 
 // The row above the reservation box: the search box, the kind, status and floor filters,
 // "Limpar filtros" and the line "Mostrando X de Y vagas". It only forwards what the
-// administrator chooses to the state and shows what the state holds.
+// administrator chooses to the grid's filter (VagasFiltradas) and shows what it holds.
 class BarraDeFiltros : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +24,11 @@ public:
     QLabel* contagem() const { return m_contagem; }
 
 private:
+    // The controls' criteria to the grid's filter.
+    void aplicar();
     void mostrarFiltro();
     void mostrarAndares();
+    void mostrarContagem();
 
     GerenciamentoDeReservaState* m_state;
     QLineEdit* m_busca;

@@ -13,7 +13,9 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
 #include "widgets/VagaMarcasDelegate.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
+#include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -101,42 +103,51 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
 
     m_progresso = new CircularProgress(Theme::accent(), 40, m_caixa);
 
+    // A failed load says so where the spaces would be, and can be tried again.
+    m_falha = new QWidget(m_caixa);
+    m_falha->setObjectName(QStringLiteral("falhaDaCarga"));
+    m_textoDaFalha = new QLabel(m_falha);
+    m_textoDaFalha->setObjectName(QStringLiteral("textoDaFalha"));
+    m_textoDaFalha->setWordWrap(true);
+    m_textoDaFalha->setTextFormat(Qt::PlainText);
+    m_textoDaFalha->setAlignment(Qt::AlignCenter);
+    auto* tentar = new QPushButton(QStringLiteral("Tentar novamente"), m_falha);
+    tentar->setObjectName(QStringLiteral("tentarNovamenteButton"));
+    tentar->setAccessibleName(tentar->text());
+    tentar->setAutoDefault(true);
+    connect(tentar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::tentarNovamente);
+    auto* colunaDaFalha = new QVBoxLayout(m_falha);
+    colunaDaFalha->addStretch(1);
+    colunaDaFalha->addWidget(m_textoDaFalha);
+    colunaDaFalha->addWidget(tentar, 0, Qt::AlignHCenter);
+    colunaDaFalha->addStretch(1);
+    m_falha->hide();
+
     m_coluna = new QVBoxLayout(m_caixa);
     m_coluna->setContentsMargins(10, 10, 10, 2);
     m_coluna->setSpacing(8);
     m_coluna->addWidget(m_estabelecimentos);
     m_coluna->addWidget(m_progresso, 1, Qt::AlignCenter);
+    m_coluna->addWidget(m_falha, 1);
 
     montarArredores(conteudo);
     setContent(conteudo);
 
-    connect(m_state, &GerenciamentoDeReservaState::changed, this, &GerenciamentoDeReserva::refresh);
-    connect(m_state, &GerenciamentoDeReservaState::vagasReset, this, &GerenciamentoDeReserva::mostrarVagas);
-    connect(m_state, &GerenciamentoDeReservaState::vagaSubstituida, this, [this](int position) {
-        if (m_lista) {
-            m_lista->substituirVaga(position, m_state->vagas().at(position));
-        }
-    });
-    connect(m_state, &GerenciamentoDeReservaState::vagasSubstituidas, this, [this] {
-        if (m_lista) {
-            m_lista->vagasModel()->atualizarVagas(m_state->vagas());
-        }
-    });
-    connect(m_state, &GerenciamentoDeReservaState::filtroAlterado, this, &GerenciamentoDeReserva::mostrarFiltro);
-    connect(m_state, &GerenciamentoDeReservaState::pendentesAlterados, this, [this] {
-        if (m_lista) {
-            m_lista->viewport()->update();
-        }
-    });
+    connect(m_state, &GerenciamentoDeReservaState::estabelecimentosChanged, this,
+            &GerenciamentoDeReserva::mostrarEstabelecimentos);
+    connect(m_state, &GerenciamentoDeReservaState::estabelecimentoSelecionadoChanged, this,
+            &GerenciamentoDeReserva::mostrarEstabelecimentos);
+    connect(m_state, &GerenciamentoDeReservaState::loadingChanged, this, &GerenciamentoDeReserva::mostrarCarga);
     connect(m_state, &GerenciamentoDeReservaState::messageRequested, this, [this](const QString& text) {
         if (MessageBar* bar = MessageBar::of(this)) {
             bar->show(text);
         }
     });
-    refresh();
+    mostrarEstabelecimentos();
+    mostrarCarga();
 }
 
-void GerenciamentoDeReserva::refresh() {
+void GerenciamentoDeReserva::mostrarEstabelecimentos() {
     const QList<LocationModel>& locations = m_state->estabelecimentos();
     if (m_estabelecimentos->count() != locations.size()) {
         const QSignalBlocker blocker(m_estabelecimentos);
@@ -151,29 +162,30 @@ void GerenciamentoDeReserva::refresh() {
     }
     // With no locations the list has nothing to offer and cannot be opened.
     m_estabelecimentos->setEnabled(m_estabelecimentos->count() > 0);
+}
 
+void GerenciamentoDeReserva::mostrarCarga() {
     const bool loading = m_state->isLoading();
+    const bool falhou = !m_state->falhaDaCarga().isNull();
     if (!loading && !m_areaDasVagas) {
         criarAreaDasVagas();
     }
-    m_progresso->setVisible(loading);
+    m_textoDaFalha->setText(m_state->falhaDaCarga());
+    m_textoDaFalha->setAccessibleName(m_state->falhaDaCarga());
+    m_falha->setVisible(loading && falhou);
+    m_progresso->setVisible(loading && !falhou);
     if (m_areaDasVagas) {
         m_areaDasVagas->setVisible(!loading);
-    }
-}
-
-void GerenciamentoDeReserva::mostrarVagas() {
-    if (m_lista) {
-        m_lista->setVagas(m_state->vagas());
     }
 }
 
 void GerenciamentoDeReserva::criarAreaDasVagas() {
     m_areaDasVagas = new QWidget(m_caixa);
     m_areaDasVagas->setObjectName(QStringLiteral("areaDasVagas"));
-    m_lista = new ListaDeVagas(m_state->vagas(),
+    m_lista = new ListaDeVagas(m_state->visiveis(),
                                [this](ParkingSpaceModel vaga) { m_state->editarVaga(std::move(vaga)); },
                                m_areaDasVagas);
+    m_lista->setOnDescartarVaga([this](const QString& id) { m_state->descartarAlteracao(id); });
     m_legenda = buildLegenda();
     m_legenda->setParent(m_areaDasVagas);
     m_salvar = new QPushButton(QStringLiteral("Salvar Alterações"), m_areaDasVagas);
@@ -204,10 +216,8 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     criarArredores();
     // The marks of selected and pending spaces, and selecting many spaces.
     m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
-    m_lista->vagasModel()->setPendente([this](const QString& id) { return m_state->pendente(id); });
     m_selecao = new SelecaoDeVagas(m_lista);
     m_painel->setLista(m_lista, m_selecao);
-    mostrarFiltro();
     // Keyboard order: the location, the filters, the grid, saving, then the panel.
     setTabOrder(m_estabelecimentos, m_filtros->busca());
     setTabOrder(m_filtros->limpar(), m_lista);
@@ -247,20 +257,12 @@ void GerenciamentoDeReserva::criarArredores() {
     m_painel->show();
 }
 
-void GerenciamentoDeReserva::mostrarFiltro() {
-    if (!m_lista) {
-        return;
-    }
-    VagasModel* model = m_lista->vagasModel();
-    if (m_state->filtroAtivo()) {
-        model->setVisiveis(m_state->visiveis());
-    } else if (model->filtrado()) {
-        model->setVisiveis(std::nullopt);
-    }
-}
-
 int GerenciamentoDeReserva::alteracoesPendentes() const {
     return m_state->quantidadePendente();
+}
+
+void GerenciamentoDeReserva::descartarAlteracoesPendentes() {
+    m_state->abandonarAlteracoes();
 }
 
 QWidget* GerenciamentoDeReserva::buildLegenda() {

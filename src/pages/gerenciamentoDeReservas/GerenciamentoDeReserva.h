@@ -11,6 +11,7 @@ class SelecaoDeVagas;
 class QColor;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -31,6 +32,8 @@ public:
     GerenciamentoDeReservaState* state() const { return m_state; }
     QComboBox* estabelecimentos() const { return m_estabelecimentos; }
     CircularProgress* progresso() const { return m_progresso; }
+    // A failed load: its text and "Tentar novamente", in place of the progress indicator.
+    QWidget* falha() const { return m_falha; }
     // The grid, the legend and the save button exist from the first time they show.
     ListaDeVagas* lista() const { return m_lista; }
     QWidget* legenda() const { return m_legenda; }
@@ -45,13 +48,16 @@ protected:
     // The wheel over the closed list of locations scrolls the page, never chooses.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private Q_SLOTS:
+    // Leaving the screen for good ("Sair" confirmed): its pending edits are dropped.
+    void descartarAlteracoesPendentes();
+
 private:
-    void refresh();
-    void mostrarVagas();
+    void mostrarEstabelecimentos();
+    void mostrarCarga();
     void criarAreaDasVagas();
     void montarArredores(QWidget* conteudo);
     void criarArredores();
-    void mostrarFiltro();
     QWidget* buildLegenda();
     QWidget* buildLegendaItem(const QColor& cor, const QString& rotulo);
 
@@ -60,6 +66,8 @@ private:
     QVBoxLayout* m_coluna;
     QComboBox* m_estabelecimentos;
     CircularProgress* m_progresso;
+    QWidget* m_falha;
+    QLabel* m_textoDaFalha;
     QWidget* m_areaDasVagas = nullptr;
     ListaDeVagas* m_lista = nullptr;
     QWidget* m_legenda = nullptr;

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "models/AlteracoesPendentes.h"
 #include "models/EdicaoEmLote.h"
-#include "models/FiltroDeVagas.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
-#include "models/ResumoDeOcupacao.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <optional>
-#include <vector>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+class EnvioDeAlteracoes;
 class StorageService;
+class VagasFiltradas;
+class VagasModel;
 
 // The reservation management screen's data and actions. Created with the screen: the token
-// store from the registry, every list empty, nothing chosen, isLoading true; the first load
-// of the locations starts at once.
+// store from the registry, no locations, nothing chosen, isLoading true; the first load of
+// the locations starts at once.
 //
-// Loads and saves run on their own and may overlap; each one touches the state only if the
-// state still exists when it ends.
+// The spaces of the chosen location and the pending edits live in one model (vagas()), the
+// find and filter criteria in its proxy (visiveis()), and saving in the queue (envio()).
+// Loads run on their own and may overlap; each one touches the state only if the state
+// still exists when it ends.
 class GerenciamentoDeReservaState : public QObject {
     Q_OBJECT
 public:
@@ -36,102 +36,70 @@ public:
     const QList<LocationModel>& estabelecimentos() const { return m_estabelecimentos; }
     // The chosen location: an index into estabelecimentos(), -1 while none was chosen.
     int estabelecimentoSelecionado() const { return m_estabelecimentoSelecionado; }
-    // The spaces shown in the grid, sorted. Empty while a load of the spaces runs (the grid
-    // is then out of sight).
-    const QList<ParkingSpaceModel>& vagas() const { return m_vagas; }
-    // The pending edits, in the order in which they were made; a space may appear twice.
-    const QList<ParkingSpaceModel>& vagasEditadas() const { return m_pendentes.registros(); }
     bool isLoading() const { return m_isLoading; }
+    // The text of the last load's failure; null while loading or after a success.
+    const QString& falhaDaCarga() const { return m_falhaDaCarga; }
+
+    // The shown location's spaces with the pending edits, and the spaces the criteria let
+    // through (what the grid shows).
+    VagasModel* vagas() const { return m_vagas; }
+    VagasFiltradas* visiveis() const { return m_visiveis; }
+    EnvioDeAlteracoes* envio() const { return m_envio; }
+
+    // The pending edits, in the order in which they were made; a space may appear twice.
+    const QList<ParkingSpaceModel>& vagasEditadas() const;
+    int quantidadePendente() const;
+    bool salvando() const;
 
     // The administrator chose location `index` in the drop-down list (also the one already
     // chosen): remembers it and loads the spaces again. An index outside the list changes
     // nothing.
     void selecionarEstabelecimento(int index);
+    // "Tentar novamente" after a failed load: the load that failed runs again.
+    void tentarNovamente();
     // The grid's dialog confirmed an edit.
     void editarVaga(ParkingSpaceModel vaga);
-    // "Salvar Alterações": sends the pending edits one after the other. Saves may overlap:
-    // each one sends the entries that were pending when it began and, when all of them were
-    // accepted, removes exactly those entries from the pending list.
+    // "Salvar Alterações".
     void salvarAlteracoes();
-
-    // The order of the grid: negative when a comes first, positive when b does, zero for
-    // equal names. See the definition for the rule.
-    static int compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
-    // Sorts `vagas` in place by compareParkingSpaces, reading each name once.
-    static void sortParkingSpaces(QList<ParkingSpaceModel>& vagas);
-
-    // The text of the failure that stops a save when the pending list changed meanwhile.
-    static QString listaAlteradaDuranteEnvio();
-
-    // Finding and filtering. The filters belong to the screen: choosing a location keeps
-    // them. With a filter set, the grid shows the spaces at visiveis() (positions in
-    // vagas(), increasing); without one it shows them all.
-    const FiltroDeVagas& filtro() const { return m_filtro; }
-    bool filtroAtivo() const { return m_filtro.ativo(); }
-    const std::vector<int>& visiveis() const { return m_visiveis; }
-    int quantidadeVisivel() const;
-    void setTextoDaBusca(const QString& texto);
-    void setFiltroTipo(FiltroDeVagas::Tipo tipo);
-    void setFiltroStatus(FiltroDeVagas::Status status);
-    void setFiltroAndar(std::optional<qint64> andar);
-    void limparFiltros();
-
-    // Counts of the shown location, up to date after every edit.
-    const ResumoDeOcupacao& resumo() const { return m_resumo; }
-
-    // Whether the space `id` has an edit still to be saved (also after a reload that shows
-    // the API's values for it).
-    bool pendente(const QString& id) const { return m_pendentes.pendente(id); }
-    int quantidadePendente() const { return static_cast<int>(m_pendentes.size()); }
-    // "Descartar alterações": empties the pending list without any request; the spaces
-    // edited show again the values of the last load. Not while a save is sending: what it
-    // already sent is on the API, and the grid would show values the API no longer holds.
+    // "Descartar alterações": empties the pending list without any request; the spaces show
+    // what the API is known to hold. Not while a save is sending.
     void descartarAlteracoes();
-    bool salvando() const { return m_salvamentos > 0; }
-    // One edit for the spaces at `posicoes` (positions in vagas(), any order): for each, in
-    // the order of the grid, the edited record is queued exactly as an edit in the dialog.
-    void editarEmLote(QList<int> posicoes, const EdicaoEmLote& edicao);
+    // "Descartar alteração desta vaga".
+    void descartarAlteracao(const QString& id);
+    // Leaving the screen for good ("Sair" confirmed): the pending edits are dropped, also
+    // while a save runs (it stops before its next request).
+    void abandonarAlteracoes();
+    // One edit for the spaces `ids`: for each, in the order of the grid, the edited record
+    // is queued as an edit in the dialog. Spaces no longer shown are left alone; nothing is
+    // queued for a space the edit would not change.
+    void editarEmLote(const QStringList& ids, const EdicaoEmLote& edicao);
     // The shown (filtered) spaces as a CSV file.
     QByteArray exportarCsv() const;
 
+    // The order of the grid (see OrdemDasVagas).
+    static int compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
+    static void sortParkingSpaces(QList<ParkingSpaceModel>& vagas);
+
 Q_SIGNALS:
-    // isLoading, the locations, the chosen location or the pending list changed.
-    void changed();
-    // vagas() is a new list: the grid shows it from the start.
-    void vagasReset();
-    // Entry `index` of vagas() was replaced by an edited copy: only that cell changes.
-    void vagaSubstituida(int index);
+    void estabelecimentosChanged();
+    void estabelecimentoSelecionadoChanged(int index);
+    void loadingChanged(bool loading);
     // A text for the message bar.
     void messageRequested(const QString& text);
-    // Several entries of vagas() were replaced by edited or loaded records (same size).
-    void vagasSubstituidas();
-    // The criteria or the spaces that pass them changed.
-    void filtroAlterado();
-    // The counts of resumo() changed.
-    void resumoAlterado();
-    // Spaces became pending or stopped being pending.
-    void pendentesAlterados();
 
 private:
     QCoro::Task<void> loadEstabelecimentos();
     QCoro::Task<void> loadVagas();
     void onVagaEditada(ParkingSpaceModel vaga);
-    QCoro::Task<void> saveChanges();
 
     void setLoading(bool loading);
-    // Filters vagas() again; `dadosMudaram` when spaces changed since the last filtering.
-    void refiltrar(bool dadosMudaram);
-    // Entry `posicao` changed: it enters or leaves the shown spaces as the filter says.
-    void reavaliar(qsizetype posicao);
     void reportLoadFailure(const QString& failure);
 
     QList<LocationModel> m_estabelecimentos;
     int m_estabelecimentoSelecionado = -1;
-    QList<ParkingSpaceModel> m_vagas;
-    AlteracoesPendentes m_pendentes;
-    int m_salvamentos = 0;  // saves under way
     bool m_isLoading = true;
-    FiltroDeVagas m_filtro;
-    std::vector<int> m_visiveis;
-    ResumoDeOcupacao m_resumo;
+    QString m_falhaDaCarga;
+    VagasModel* m_vagas;
+    VagasFiltradas* m_visiveis;
+    EnvioDeAlteracoes* m_envio;
 };

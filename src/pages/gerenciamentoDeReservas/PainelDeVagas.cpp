@@ -2,6 +2,9 @@
 
 #include "app/MessageBar.h"
 #include "app/Theme.h"
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
+#include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "widgets/EditarSelecionadasDialog.h"
 #include "widgets/ListaDeVagas.h"
@@ -70,10 +73,10 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     setTabOrder(m_editarSelecionadas, m_exportar);
     setTabOrder(m_exportar, m_descartar);
 
-    connect(m_state, &GerenciamentoDeReservaState::resumoAlterado, this, &PainelDeVagas::mostrarResumo);
-    connect(m_state, &GerenciamentoDeReservaState::vagasReset, this, &PainelDeVagas::mostrarResumo);
-    connect(m_state, &GerenciamentoDeReservaState::changed, this, &PainelDeVagas::mostrarPendentes);
-    connect(m_state, &GerenciamentoDeReservaState::pendentesAlterados, this, &PainelDeVagas::mostrarPendentes);
+    VagasModel* vagas = m_state->vagas();
+    connect(vagas, &VagasModel::resumoAlterado, this, &PainelDeVagas::mostrarResumo);
+    connect(vagas, &VagasModel::pendentesAlterados, this, &PainelDeVagas::mostrarPendentes);
+    connect(m_state->envio(), &EnvioDeAlteracoes::enviandoAlterado, this, &PainelDeVagas::mostrarPendentes);
     mostrarResumo();
     mostrarPendentes();
     mostrarSelecao(0);
@@ -87,16 +90,24 @@ void PainelDeVagas::setLista(ListaDeVagas* lista, SelecaoDeVagas* selecao) {
 }
 
 void PainelDeVagas::mostrarResumo() {
-    const ResumoDeOcupacao& resumo = m_state->resumo();
-    const QString texto = QStringLiteral("Total: %1 vagas\nLivres: %2\nOcupadas: %3\n\nElétrico: %4\nCombustão: %5\n"
-                                         "Outros (Pcd): %6\nDemais tipos: %7")
-                              .arg(resumo.total())
-                              .arg(resumo.livres())
-                              .arg(resumo.ocupadas())
-                              .arg(resumo.porTipo(ResumoDeOcupacao::Eletrico))
-                              .arg(resumo.porTipo(ResumoDeOcupacao::Combustao))
-                              .arg(resumo.porTipo(ResumoDeOcupacao::Pcd))
-                              .arg(resumo.porTipo(ResumoDeOcupacao::Outro));
+    // No counts while no spaces are loaded (a load under way, or failed).
+    if (!m_state->vagas()->carregado()) {
+        m_ocupacao->setText(QStringLiteral("Nenhuma vaga carregada"));
+        m_ocupacao->setAccessibleName(m_ocupacao->text());
+        return;
+    }
+    using Kind = ParkingSpaceKind::Kind;
+    const ResumoDeOcupacao& resumo = m_state->vagas()->resumo();
+    const QString total = resumo.total() == 1 ? QStringLiteral("Total: 1 vaga")
+                                              : QStringLiteral("Total: %1 vagas").arg(resumo.total());
+    const QString texto = total + QStringLiteral("\nLivres: %1\nOcupadas: %2\n\nElétrico: %3\nCombustão: %4\n"
+                                                 "Outros (Pcd): %5\nDemais tipos: %6")
+                                      .arg(resumo.livres())
+                                      .arg(resumo.ocupadas())
+                                      .arg(resumo.porTipo(Kind::Electric))
+                                      .arg(resumo.porTipo(Kind::Combustion))
+                                      .arg(resumo.porTipo(Kind::Pcd))
+                                      .arg(resumo.porTipo(Kind::Other));
     m_ocupacao->setText(texto);
     m_ocupacao->setAccessibleName(QString(texto).replace(u'\n', QStringLiteral(", ")));
 }
@@ -125,10 +136,12 @@ void PainelDeVagas::perguntarDescarte() {
     if (quantas == 0 || m_state->salvando()) {
         return;
     }
+    const QString quantasAlteracoes = quantas == 1 ? QStringLiteral("1 alteração pendente")
+                                                   : QStringLiteral("%1 alterações pendentes").arg(quantas);
     auto* pergunta = new QMessageBox(QMessageBox::Question, QStringLiteral("Descartar alterações"),
-                                     QStringLiteral("Descartar %1 alterações pendentes? Nada será enviado e as vagas "
-                                                    "voltam aos valores carregados.")
-                                         .arg(quantas),
+                                     QStringLiteral("Descartar %1? Nada será enviado e as vagas voltam aos últimos "
+                                                    "valores aceitos pela API.")
+                                         .arg(quantasAlteracoes),
                                      QMessageBox::NoButton, window());
     pergunta->setObjectName(QStringLiteral("descartarPergunta"));
     QPushButton* sim = pergunta->addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
@@ -147,9 +160,6 @@ void PainelDeVagas::perguntarDescarte() {
 
 void PainelDeVagas::descartarSemPerguntar() {
     m_state->descartarAlteracoes();
-    if (m_lista) {
-        m_lista->viewport()->update();
-    }
 }
 
 void PainelDeVagas::escolherArquivo() {
@@ -165,8 +175,10 @@ bool PainelDeVagas::exportarPara(const QString& arquivo) {
     QSaveFile saida(arquivo);
     const QByteArray csv = m_state->exportarCsv();
     const bool escreveu = saida.open(QIODevice::WriteOnly) && saida.write(csv) == csv.size() && saida.commit();
+    const int quantas = m_state->visiveis()->rowCount();
     if (MessageBar* barra = MessageBar::of(this)) {
-        barra->show(escreveu ? QStringLiteral("%1 vagas exportadas para %2").arg(m_state->quantidadeVisivel()).arg(arquivo)
+        barra->show(escreveu ? (quantas == 1 ? QStringLiteral("1 vaga exportada para %1").arg(arquivo)
+                                             : QStringLiteral("%1 vagas exportadas para %2").arg(quantas).arg(arquivo))
                              : QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
     }
     return escreveu;
@@ -176,28 +188,15 @@ void PainelDeVagas::editarEmLote() {
     if (!m_selecao || !m_lista) {
         return;
     }
-    const QList<int> posicoes = m_selecao->posicoes();
-    if (posicoes.isEmpty()) {
+    // By id: the list may be loaded again, or filtered otherwise, while the dialog is open.
+    const QStringList ids = m_selecao->ids();
+    if (ids.isEmpty()) {
         return;
     }
-    // The list may be loaded again while the dialog is open: each position counts only if it
-    // still holds the same space.
-    QStringList ids;
-    for (const int p : posicoes) {
-        ids.append(m_state->vagas().at(p).id());
-    }
     const QPointer<GerenciamentoDeReservaState> state(m_state);
-    EditarSelecionadasDialog::abrir(this, static_cast<int>(posicoes.size()), [state, posicoes, ids](EdicaoEmLote edicao) {
-        if (!state) {
-            return;
+    EditarSelecionadasDialog::abrir(this, static_cast<int>(ids.size()), [state, ids](EdicaoEmLote edicao) {
+        if (state) {
+            state->editarEmLote(ids, edicao);
         }
-        QList<int> validas;
-        for (qsizetype i = 0; i < posicoes.size(); ++i) {
-            const int p = posicoes.at(i);
-            if (p < state->vagas().size() && state->vagas().at(p).id() == ids.at(i)) {
-                validas.append(p);
-            }
-        }
-        state->editarEmLote(validas, edicao);
     });
 }

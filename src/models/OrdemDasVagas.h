@@ -1,0 +1,18 @@
+#pragma once
+
+#include "models/ParkingSpaceModel.h"
+
+#include <QList>
+
+// The order of the grid, read from the names: the first run of ASCII digits counts first, as
+// a number ("Vaga 2" before "Vaga 10", "B1" before "A2"); equal numbers, and names without
+// digits, go by the whole names, code unit by code unit (UTF-16), a prefix first ("A01"
+// before "A1", "Aberta" before "Coberta"). A name with a number comes before one without,
+// so that any mix of names has one consistent order.
+class OrdemDasVagas {
+public:
+    // Negative when a comes first, positive when b does, zero for equal names.
+    static int comparar(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
+    // Sorts `vagas` in place by comparar, reading each name once.
+    static void ordenar(QList<ParkingSpaceModel>& vagas);
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/AlteracoesPendentes.h"
+#include "models/ParkingSpaceModel.h"
+#include "models/ResumoDeOcupacao.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <vector>
+
+// The spaces of the shown location, one row each in the grid's order, and the screen's
+// pending edits: the one record of what the screen knows about a space.
+//
+// For each shown space the model holds the value the API is known to hold (the last load,
+// updated by every save the API accepted since); the pending edits belong to the screen, not
+// to a location, and stay across loads. What a row shows is the space's last pending edit,
+// else the value the API holds; the marks (pending, refused) and the occupancy counts come
+// from the same place. An edit changes its own row only (dataChanged).
+class VagasModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Papel {
+        IdRole = Qt::UserRole + 1,
+        AndarRole,      // qint64
+        TipoRole,       // the kind text
+        OcupadaRole,    // bool
+        PendenteRole,   // bool: an edit still to be saved
+        RecusaRole,     // the API's message when it refused the space's last request; null text otherwise
+    };
+
+    explicit VagasModel(QObject* parent = nullptr);
+
+    // The spaces of a fresh load, in the grid's order: what the API holds now.
+    void carregar(QList<ParkingSpaceModel> vagas);
+    // No spaces (a load under way, or failed): the memory of the last list is let go.
+    void limpar();
+    // Whether a list is shown (also an empty one).
+    bool carregado() const { return m_carregado; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The record that row `linha` shows.
+    const ParkingSpaceModel& mostrada(int linha) const;
+    // What the API is known to hold for row `linha`, and for every row.
+    const ParkingSpaceModel& confirmada(int linha) const { return m_confirmadas.at(linha); }
+    const QList<ParkingSpaceModel>& confirmadas() const { return m_confirmadas; }
+    // The row of the space `id`; -1 when it is not shown.
+    int linhaDe(const QString& id) const;
+    QList<ParkingSpaceModel> mostradas() const;
+
+    const ResumoDeOcupacao& resumo() const { return m_resumo; }
+
+    // The pending edits, of every location the screen has shown.
+    const AlteracoesPendentes& pendentes() const { return m_pendentes; }
+    // An edit confirmed by the administrator, queued and shown at once.
+    void editar(ParkingSpaceModel vaga);
+    // Many edits at once, in this order.
+    void editar(const QList<ParkingSpaceModel>& vagas);
+    // The API accepted entry `numero` of the pending list: it holds that value now.
+    void aceitar(quint64 numero);
+    // The API refused the last request for the space `id` with `motivo`.
+    void recusar(const QString& id, const QString& motivo);
+    // Drops every pending edit: the spaces show what the API holds.
+    void descartar();
+    // Drops the pending edits of one space.
+    void descartar(const QString& id);
+
+Q_SIGNALS:
+    // The counts of resumo() changed.
+    void resumoAlterado();
+    // The pending list changed (an edit, an acceptance, a refusal, a discard).
+    void pendentesAlterados();
+
+private:
+    void mostrarDeNovo(int linha);
+    void indexar() const;
+    void recontar();
+
+    QList<ParkingSpaceModel> m_confirmadas;
+    // Per row: whether the space has pending edits (so that most rows never ask the list).
+    std::vector<char> m_pendente;
+    AlteracoesPendentes m_pendentes;
+    ResumoDeOcupacao m_resumo;
+    bool m_carregado = false;
+    // The row of each id, made on the first look-up by id after a load.
+    mutable QHash<QString, int> m_linhas;
+    mutable bool m_indexado = false;
+};

@@ -1,0 +1,117 @@
+#include "widgets/GradeDeVagas.h"
+
+GradeDeVagas::GradeDeVagas(QObject* parent) : QAbstractProxyModel(parent) {}
+
+void GradeDeVagas::setSourceModel(QAbstractItemModel* source) {
+    beginResetModel();
+    if (QAbstractItemModel* antes = sourceModel()) {
+        disconnect(antes, nullptr, this, nullptr);
+    }
+    QAbstractProxyModel::setSourceModel(source);
+    if (source) {
+        connect(source, &QAbstractItemModel::dataChanged, this, &GradeDeVagas::dadosMudaram);
+        for (auto antes : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved}) {
+            connect(source, antes, this, &GradeDeVagas::antesDeMudar);
+        }
+        for (auto depois : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+            connect(source, depois, this, &GradeDeVagas::depoisDeMudar);
+        }
+        connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, &GradeDeVagas::antesDeMudar);
+        connect(source, &QAbstractItemModel::rowsMoved, this, &GradeDeVagas::depoisDeMudar);
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, &GradeDeVagas::antesDeMudar);
+        connect(source, &QAbstractItemModel::layoutChanged, this, &GradeDeVagas::depoisDeMudar);
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GradeDeVagas::antesDeMudar);
+        connect(source, &QAbstractItemModel::modelReset, this, &GradeDeVagas::depoisDeMudar);
+    }
+    endResetModel();
+}
+
+void GradeDeVagas::antesDeMudar() {
+    if (!m_mudando) {
+        m_mudando = true;
+        beginResetModel();
+    }
+}
+
+void GradeDeVagas::depoisDeMudar() {
+    if (m_mudando) {
+        m_mudando = false;
+        endResetModel();
+    }
+}
+
+void GradeDeVagas::dadosMudaram(const QModelIndex& primeira, const QModelIndex& ultima, const QList<int>& papeis) {
+    if (!primeira.isValid() || !ultima.isValid()) {
+        return;
+    }
+    const int de = primeira.row();
+    const int ate = ultima.row();
+    if (de == ate) {
+        const QModelIndex c = celula(de);
+        Q_EMIT dataChanged(c, c, papeis);
+        return;
+    }
+    Q_EMIT dataChanged(index(de / colunas, 0), index(ate / colunas, colunas - 1), papeis);
+}
+
+int GradeDeVagas::quantidade() const {
+    return sourceModel() && !m_mudando ? sourceModel()->rowCount() : 0;
+}
+
+QModelIndex GradeDeVagas::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || column >= colunas || row >= rowCount()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column);
+}
+
+QModelIndex GradeDeVagas::parent(const QModelIndex&) const {
+    return QModelIndex();
+}
+
+QModelIndex GradeDeVagas::sibling(int row, int column, const QModelIndex&) const {
+    return index(row, column);
+}
+
+int GradeDeVagas::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : (quantidade() + colunas - 1) / colunas;
+}
+
+int GradeDeVagas::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : colunas;
+}
+
+bool GradeDeVagas::hasChildren(const QModelIndex& parent) const {
+    return !parent.isValid() && quantidade() > 0;
+}
+
+Qt::ItemFlags GradeDeVagas::flags(const QModelIndex& index) const {
+    return posicao(index) >= 0 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+int GradeDeVagas::posicao(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) {
+        return -1;
+    }
+    const int p = index.row() * colunas + index.column();
+    return p < quantidade() ? p : -1;
+}
+
+QModelIndex GradeDeVagas::celula(int posicao) const {
+    if (posicao < 0 || posicao >= quantidade()) {
+        return QModelIndex();
+    }
+    return createIndex(posicao / colunas, posicao % colunas);
+}
+
+QModelIndex GradeDeVagas::mapToSource(const QModelIndex& proxyIndex) const {
+    const int p = posicao(proxyIndex);
+    return p >= 0 ? sourceModel()->index(p, 0) : QModelIndex();
+}
+
+QModelIndex GradeDeVagas::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel()) {
+        return QModelIndex();
+    }
+    return celula(sourceIndex.row());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+
+// A list of spaces laid out as the grid's table of four columns: row i of the list sits in
+// row i / 4, column i % 4, so the list fills the grid row by row, left to right. The cells
+// after the last space of a partly filled last row are empty: no data, not selectable, not
+// enabled.
+//
+// A change of one space repaints its cell; any change of which spaces the list holds starts
+// the grid over (a layout of four columns moves every later cell).
+class GradeDeVagas : public QAbstractProxyModel {
+    Q_OBJECT
+public:
+    static constexpr int colunas = 4;
+
+    explicit GradeDeVagas(QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* source) override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+
+    // How many spaces the grid shows.
+    int quantidade() const;
+    // The cell of list entry `posicao`, row by row; invalid past the last space.
+    QModelIndex celula(int posicao) const;
+    // The list entry of a cell; -1 for an empty cell.
+    int posicao(const QModelIndex& index) const;
+
+private:
+    void antesDeMudar();
+    void depoisDeMudar();
+    void dadosMudaram(const QModelIndex& primeira, const QModelIndex& ultima, const QList<int>& papeis);
+
+    bool m_mudando = false;
+};
