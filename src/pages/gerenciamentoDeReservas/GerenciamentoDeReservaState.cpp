@@ -221,12 +221,7 @@ void GerenciamentoDeReservaState::editarEmLote(const QStringList& ids, const Edi
     QList<ParkingSpaceModel> editadas;
     editadas.reserve(static_cast<qsizetype>(linhas.size()));
     for (const int linha : linhas) {
-        const ParkingSpaceModel& antes = m_vagas->mostrada(linha);
-        ParkingSpaceModel depois = edicao.aplicar(antes);
-        if (depois.floor() != antes.floor() || depois.isOccupied() != antes.isOccupied() ||
-            depois.type() != antes.type()) {
-            editadas.append(std::move(depois));
-        }
+        editadas.append(edicao.aplicar(m_vagas->mostrada(linha)));
     }
     m_vagas->editar(editadas);
 }

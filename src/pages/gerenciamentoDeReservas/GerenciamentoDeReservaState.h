@@ -70,8 +70,8 @@ public:
     // while a save runs (it stops before its next request).
     void abandonarAlteracoes();
     // One edit for the spaces `ids`: for each, in the order of the grid, the edited record
-    // is queued as an edit in the dialog. Spaces no longer shown are left alone; nothing is
-    // queued for a space the edit would not change.
+    // is queued as an edit in the dialog. Spaces no longer shown are left alone; an edit
+    // that keeps every value queues nothing.
     void editarEmLote(const QStringList& ids, const EdicaoEmLote& edicao);
     // The shown (filtered) spaces as a CSV file.
     QByteArray exportarCsv() const;

@@ -15,7 +15,12 @@
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
+#include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
+#include "widgets/GradeDeVagas.h"
+#include "widgets/MenuLateral.h"
+#include "widgets/AppBarPersonalizado.h"
 
 #include "ScriptedServer.h"
 #include "TestSupport.h"
@@ -24,6 +29,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -82,21 +89,17 @@ struct Janela {
     void salvar() const { QTest::mouseClick(tela()->salvarAlteracoes(), Qt::LeftButton); }
     ListaDeVagas* grade() const { return tela()->lista(); }
     const ParkingSpaceModel& vaga(const QString& id) const {
-        for (const ParkingSpaceModel& v : state()->vagas()) {
-            if (v.id() == id) {
-                return v;
-            }
+        const int linha = state()->vagas()->linhaDe(id);
+        if (linha < 0) {
+            qFatal("no such space");
         }
-        qFatal("no such space");
+        return state()->vagas()->mostrada(linha);
     }
+    // The grid's cell of the space `id`; invalid when the filters hide it.
     QModelIndex celula(const QString& id) const {
-        const QList<ParkingSpaceModel>& list = state()->vagas();
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list.at(i).id() == id) {
-                return grade()->vagasModel()->indiceDaVaga(int(i));
-            }
-        }
-        return QModelIndex();
+        VagasModel* vagas = state()->vagas();
+        const QModelIndex fonte = vagas->index(vagas->linhaDe(id));
+        return grade()->grade()->mapFromSource(state()->visiveis()->mapFromSource(fonte));
     }
     bool marcada(const QString& id) const { return celula(id).data(VagasModel::PendenteRole).toBool(); }
     void clicar(const QString& id, Qt::KeyboardModifiers mods) const {
@@ -139,69 +142,44 @@ private Q_SLOTS:
 
     void cleanupTestCase() { locator().reset(); }
 
-    // Two presses of "Salvar Alterações": the second save ends first and removes what it
-    // sent; the first one, still sending the same entries, ends in success too.
-    void twoSavesOfTheSameEditsBothSucceed() {
+    // "Salvar Alterações" during a pass queues one more pass instead of a second one beside
+    // it: requests never overlap, and the queued pass sends what is pending when the first
+    // ends, so the API ends with the last value confirmed for each space.
+    void aPressDuringAPassQueuesTheNext() {
         Janela janela;
         janela.state()->editarVaga(edited(QStringLiteral("s1")));
         janela.state()->editarVaga(edited(QStringLiteral("s2")));
         requestsBefore = server.requests().size();
         server.enqueue(ScriptedResponse::json(201, "").held());
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             server.enqueue(ScriptedResponse::json(201, ""));
         }
         DiagnosticsCapture capture;
         janela.salvar();
         QTRY_COMPARE(server.heldCount(), 1);
+        janela.state()->editarVaga(edited(QStringLiteral("s1"), 9));  // newer than the one on its way
         janela.salvar();
-        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
-        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(newTargets().size(), 1);  // nothing beside the request on its way
         server.releaseHeld();
-        QTRY_COMPARE(*janela.mensagens, (QStringList{sucesso, sucesso}));
-        QVERIFY(capture.lines.isEmpty());
-        QCOMPARE(newTargets().size(), 4);
-        QVERIFY(janela.state()->vagasEditadas().isEmpty());
-    }
 
-    // An edit confirmed after one save has ended and while the other still runs: the running
-    // save stops with the list-changed failure and the new edit stays pending, to be sent by
-    // the next save.
-    void anEditBetweenTheEndsOfTwoSavesIsKept() {
-        Janela janela;
-        janela.state()->editarVaga(edited(QStringLiteral("s1")));
-        requestsBefore = server.requests().size();
-        server.enqueue(ScriptedResponse::json(201, "").held());
-        server.enqueue(ScriptedResponse::json(201, ""));
-        janela.salvar();
-        QTRY_COMPARE(server.heldCount(), 1);
-        janela.salvar();
-        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
-        QVERIFY(janela.state()->vagasEditadas().isEmpty());
-
-        janela.state()->editarVaga(edited(QStringLiteral("s3"), 9));
-        DiagnosticsCapture capture;
-        server.releaseHeld();
+        // The first pass stops at the edit; the queued one sends what is pending then.
         const QString falha =
-            QStringLiteral("Erro ao salvar alterações: ") + GerenciamentoDeReservaState::listaAlteradaDuranteEnvio();
-        QTRY_COMPARE(*janela.mensagens, (QStringList{sucesso, falha}));
+            QStringLiteral("Erro ao salvar alterações: ") + EnvioDeAlteracoes::listaAlteradaDuranteEnvio();
+        QTRY_COMPARE(*janela.mensagens, (QStringList{falha, sucesso}));
         QCOMPARE(capture.lines, QStringList{falha});
-        QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s3")});
-
-        server.enqueue(ScriptedResponse::json(201, ""));
-        janela.salvar();
-        QTRY_COMPARE(janela.mensagens->size(), 3);
-        QCOMPARE(janela.mensagens->last(), sucesso);
-        const QList<RecordedRequest> sent = server.requests().mid(requestsBefore);
-        QCOMPARE(sent.size(), 3);
-        QCOMPARE(sent.last().target, QByteArray("/ParkingSpace?id=s3"));
-        QCOMPARE(sent.last().body,
-                 QByteArray(R"({"floor":9,"parkingSpaceName":"Editada s3","parkingSpaceType":2,"isOccupied":true})"));
+        QCOMPARE(newTargets(), (QList<QByteArray>{"/ParkingSpace?id=s1", "/ParkingSpace?id=s2", "/ParkingSpace?id=s1"}));
+        QCOMPARE(server.requests().last().body,
+                 QByteArray(R"({"floor":9,"parkingSpaceName":"Editada s1","parkingSpaceType":2,"isOccupied":true})"));
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        QVERIFY(!janela.state()->salvando());
+        QCOMPARE(janela.vaga(QStringLiteral("s1")).floor(), 9);
+        QCOMPARE(janela.state()->vagas()->confirmada(janela.state()->vagas()->linhaDe(QStringLiteral("s1"))).floor(), 9);
     }
 
-    // One save, an edit while its first request runs: it stops at its next check, nothing is
-    // removed; the next save sends every edit and empties the list.
-    void anEditDuringASingleSaveStopsItAndKeepsAll() {
+    // One save, an edit while its first request runs: it stops at its next check; what the
+    // API accepted leaves the list, the rest and the new edit stay for the next save.
+    void anEditDuringASingleSaveStopsItAndKeepsTheRest() {
         Janela janela;
         janela.state()->editarVaga(edited(QStringLiteral("s1")));
         janela.state()->editarVaga(edited(QStringLiteral("s2")));
@@ -212,33 +190,136 @@ private Q_SLOTS:
         janela.state()->editarVaga(edited(QStringLiteral("s4")));
         server.releaseHeld();
         QTRY_COMPARE(janela.mensagens->size(), 1);
-        QVERIFY(janela.mensagens->first().endsWith(GerenciamentoDeReservaState::listaAlteradaDuranteEnvio()));
+        QVERIFY(janela.mensagens->first().endsWith(EnvioDeAlteracoes::listaAlteradaDuranteEnvio()));
         QCOMPARE(newTargets(), QList<QByteArray>{"/ParkingSpace?id=s1"});
-        QCOMPARE(ids(janela.state()->vagasEditadas()),
-                 (QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s4")}));
+        QCOMPARE(ids(janela.state()->vagasEditadas()), (QStringList{QStringLiteral("s2"), QStringLiteral("s4")}));
+        QVERIFY(!janela.marcada(QStringLiteral("s1")));
 
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             server.enqueue(ScriptedResponse::json(201, ""));
         }
         janela.salvar();
         QTRY_COMPARE(janela.mensagens->size(), 2);
         QCOMPARE(janela.mensagens->last(), sucesso);
-        QCOMPARE(newTargets().mid(1), (QList<QByteArray>{"/ParkingSpace?id=s1", "/ParkingSpace?id=s2",
-                                                          "/ParkingSpace?id=s4"}));
+        QCOMPARE(newTargets().mid(1), (QList<QByteArray>{"/ParkingSpace?id=s2", "/ParkingSpace?id=s4"}));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+    }
+
+    // "Vaga 1" edited to occupied, the location loaded again (the API still holds it free),
+    // then saved: the grid shows what the API accepted, and the next edit in the dialog
+    // starts from it, so changing only the kind keeps the occupancy.
+    void aReloadNeverHidesOrRevertsAnEdit() {
+        Janela janela;
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
+                                                     QStringLiteral("Electric")));
+        janela.escolher();
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+        QCOMPARE(janela.celula(QStringLiteral("s1")).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vaga 1, Ocupado, alteração pendente"));
+        server.enqueue(ScriptedResponse::json(201, ""));
+        janela.salvar();
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        QCOMPARE(janela.celula(QStringLiteral("s1")).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vaga 1, Ocupado"));
+
+        requestsBefore = server.requests().size();
+        janela.clicar(QStringLiteral("s1"), Qt::NoModifier);
+        auto* dialog = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->ocupada()->isChecked());
+        QVERIFY(!dialog->descartar());  // nothing pending for it
+        dialog->tipo()->setCurrentIndex(1);  // "Combustion"
+        QTest::mouseClick(dialog->salvar(), Qt::LeftButton);
+        server.enqueue(ScriptedResponse::json(201, ""));
+        janela.salvar();
+        QTRY_COMPARE(janela.mensagens->size(), 2);
+        QCOMPARE(server.requests().last().body,
+                 QByteArray(R"({"floor":1,"parkingSpaceName":"Vaga 1","parkingSpaceType":1,"isOccupied":true})"));
+    }
+
+    // After a pass of which some requests were accepted, discarding shows what the API holds
+    // now, not the last load; one space's edits can be dropped alone, from the dialog or the
+    // grid's context menu.
+    void discardShowsWhatTheApiHolds() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1"), 4));
+        janela.state()->editarVaga(edited(QStringLiteral("s2"), 5));
+        janela.state()->editarVaga(edited(QStringLiteral("s3"), 6));
+        server.enqueue(ScriptedResponse::json(201, ""));
+        server.enqueue(ScriptedResponse::json(400, R"({"error":"Andar inexistente"})"));
+        janela.salvar();
+        QTRY_COMPARE(janela.mensagens->size(), 1);
+        QCOMPARE(ids(janela.state()->vagasEditadas()), (QStringList{QStringLiteral("s2"), QStringLiteral("s3")}));
+
+        // The refused space: its dialog offers to drop its edit.
+        janela.clicar(QStringLiteral("s2"), Qt::NoModifier);
+        auto* dialog = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialog && dialog->descartar());
+        QCOMPARE(dialog->descartar()->text(), QStringLiteral("Descartar alteração desta vaga"));
+        QTest::mouseClick(dialog->descartar(), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarVagaDialog*>());
+        QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s3")});
+        QCOMPARE(janela.vaga(QStringLiteral("s2")).floor(), 1);
+        QVERIFY(!janela.marcada(QStringLiteral("s2")));
+
+        // The context menu of the grid, from the keyboard (the menu key).
+        ListaDeVagas* grade = janela.grade();
+        grade->setFocus();
+        grade->setCurrentIndex(janela.celula(QStringLiteral("s3")));
+        QTimer::singleShot(0, this, [] {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* descartar = menu->findChild<QAction*>(QStringLiteral("descartarAlteracaoDaVagaAction"));
+            QVERIFY(descartar && descartar->isEnabled());
+            QCOMPARE(descartar->text(), QStringLiteral("Descartar alteração desta vaga"));
+            descartar->trigger();
+            menu->close();
+        });
+        QContextMenuEvent menuDoTeclado(QContextMenuEvent::Keyboard, QPoint(), grade->mapToGlobal(QPoint()));
+        QApplication::sendEvent(grade, &menuDoTeclado);
+        QTRY_VERIFY(janela.state()->vagasEditadas().isEmpty());
+        QCOMPARE(janela.vaga(QStringLiteral("s3")).floor(), 1);
+
+        // "Descartar alterações" brings back the accepted value of s1, not the last load's.
+        janela.state()->editarVaga(edited(QStringLiteral("s1"), 8));
+        janela.tela()->painel()->descartarSemPerguntar();
+        QCOMPARE(janela.vaga(QStringLiteral("s1")).floor(), 4);
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+    }
+
+    // "Aplicar" of "Editar selecionadas" stays off while every field keeps the spaces' values.
+    void bulkEditWithNothingToChangeQueuesNothing() {
+        Janela janela;
+        janela.clicar(QStringLiteral("s1"), Qt::ControlModifier);
+        QTest::mouseClick(janela.tela()->painel()->editarSelecionadas(), Qt::LeftButton);
+        auto* dialog = janela.root->findChild<EditarSelecionadasDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->aplicar()->isEnabled());
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        dialog->ocupacao()->setCurrentIndex(1);
+        QVERIFY(dialog->aplicar()->isEnabled());
+        dialog->ocupacao()->setCurrentIndex(0);
+        QVERIFY(!dialog->aplicar()->isEnabled());
+        dialog->alterarAndar()->setChecked(true);
+        dialog->andar()->setText(QStringLiteral("3"));
+        QVERIFY(dialog->aplicar()->isEnabled());
+        QTest::mouseClick(dialog->cancelar(), Qt::LeftButton);
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
     }
 
     // The token for the next request is read while the current one is on its way. A "Sair"
-    // or a new sign-in in that time must still decide what the next request carries: no
-    // request after "Sair", the new token after a sign-in.
+    // or a new sign-in in that time must still decide the next request: none after "Sair",
+    // and none under another sign-in (the pass stops; the rest stays pending).
     void theNextRequestCarriesTheTokenStoredWhenItIsSent_data() {
         QTest::addColumn<QString>("novoToken");  // empty: the token is removed
         QTest::addColumn<QList<QByteArray>>("autorizacoes");
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("Sair") << QString() << QList<QByteArray>{"Bearer tok"}
                               << QStringLiteral("Erro ao salvar alterações: Exception: Usuário não autenticado");
-        QTest::newRow("new sign-in") << QStringLiteral("novo") << QList<QByteArray>{"Bearer tok", "Bearer novo"}
-                                     << sucesso;
+        QTest::newRow("new sign-in") << QStringLiteral("novo") << QList<QByteArray>{"Bearer tok"}
+                                     << QStringLiteral("Erro ao salvar alterações: ") +
+                                            EnvioDeAlteracoes::sessaoAlteradaDuranteEnvio();
     }
     void theNextRequestCarriesTheTokenStoredWhenItIsSent() {
         QFETCH(QString, novoToken);
@@ -265,10 +346,11 @@ private Q_SLOTS:
             sent.append(r.header("Authorization"));
         }
         QCOMPARE(sent, autorizacoes);
+        QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s2")});
     }
 
-    // A space edited and not saved stays marked after a reload shows the API's values for
-    // it; discarding (after the question) sends nothing and shows the last load's values.
+    // A space edited and not saved keeps showing its edit, marked, after a reload;
+    // discarding (after the question) sends nothing and shows what the API holds.
     void pendingMarksAcrossAReloadAndDiscard() {
         Janela janela;
         PainelDeVagas* painel = janela.tela()->painel();
@@ -282,13 +364,13 @@ private Q_SLOTS:
         QVERIFY(janela.celula(QStringLiteral("s2")).data(Qt::AccessibleTextRole).toString().endsWith(
             QStringLiteral("alteração pendente")));
         QCOMPARE(texto(painel->pendentes()), QStringLiteral("1 alteração pendente"));
-        QCOMPARE(janela.state()->resumo().ocupadas(), 1);
+        QCOMPARE(janela.state()->vagas()->resumo().ocupadas(), 1);
 
-        janela.escolher();  // the API's values again, the mark stays
-        QCOMPARE(janela.vaga(QStringLiteral("s2")).type(), QStringLiteral("Combustion"));
+        janela.escolher();  // the edit still shows, with its mark
+        QCOMPARE(janela.vaga(QStringLiteral("s2")).type(), QStringLiteral("Electric"));
         QVERIFY(janela.marcada(QStringLiteral("s2")));
         QVERIFY(!janela.marcada(QStringLiteral("s1")));
-        QCOMPARE(janela.state()->resumo().ocupadas(), 2);
+        QCOMPARE(janela.state()->vagas()->resumo().ocupadas(), 1);
 
         janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), -5, QStringLiteral("Vaga 3"), true,
                                                      QStringLiteral("Combustion")));
@@ -310,10 +392,11 @@ private Q_SLOTS:
         QCOMPARE(s3.type(), QStringLiteral("Pcd"));
         QCOMPARE(s3.floor(), 1);
         QVERIFY(!s3.isOccupied());
-        QCOMPARE(janela.grade()->vagasModel()->vagaEm(janela.celula(QStringLiteral("s3")))->type(), QStringLiteral("Pcd"));
+        QCOMPARE(ListaDeVagas::vagaEm(janela.celula(QStringLiteral("s3")))->type(), QStringLiteral("Pcd"));
+        QCOMPARE(janela.vaga(QStringLiteral("s2")).type(), QStringLiteral("Combustion"));
         QVERIFY(!janela.marcada(QStringLiteral("s2")));
         QVERIFY(!janela.marcada(QStringLiteral("s3")));
-        QCOMPARE(janela.state()->resumo().ocupadas(), 2);
+        QCOMPARE(janela.state()->vagas()->resumo().ocupadas(), 2);
         QCOMPARE(texto(painel->pendentes()), QStringLiteral("Nenhuma alteração pendente"));
         QCOMPARE(server.requests().size(), requestsBefore);
     }
@@ -337,7 +420,7 @@ private Q_SLOTS:
         QTRY_COMPARE(janela.mensagens->size(), 1);
         QVERIFY(janela.mensagens->first().startsWith(QStringLiteral("Erro ao salvar alterações: ")));
         QVERIFY(painel->descartar()->isEnabled());
-        QCOMPARE(ids(janela.state()->vagasEditadas()), (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
+        QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s2")});
     }
 
     // Ctrl+click and Shift+click select without opening the dialog; "Editar selecionadas"
@@ -375,7 +458,7 @@ private Q_SLOTS:
             QCOMPARE(queued.at(i).name(), QStringLiteral("Vaga ") + queued.at(i).id().mid(1));
             QVERIFY(janela.marcada(queued.at(i).id()));
         }
-        QCOMPARE(janela.state()->resumo().ocupadas(), 4);
+        QCOMPARE(janela.state()->vagas()->resumo().ocupadas(), 4);
 
         // Kind and floor for every space, the occupancy kept.
         janela.grade()->setFocus();
@@ -426,13 +509,26 @@ private Q_SLOTS:
         QTest::keyClicks(filtros->busca(), QStringLiteral("VAGA"));
         filtros->status()->setCurrentIndex(1);  // "Livres"
         QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
-        QCOMPARE(janela.grade()->vagasModel()->quantidadeVisivel(), 4);
-        QCOMPARE(janela.grade()->vagasModel()->vagaEm(janela.grade()->vagasModel()->index(0, 3))->id(),
-                 QStringLiteral("s6"));
+        QCOMPARE(janela.grade()->grade()->quantidade(), 4);
+        QCOMPARE(ListaDeVagas::vagaEm(janela.grade()->grade()->index(0, 3))->id(), QStringLiteral("s6"));
         janela.escolher();
         QCOMPARE(filtros->busca()->text(), QStringLiteral("VAGA"));
         QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
-        QCOMPARE(janela.grade()->vagasModel()->quantidadeVisivel(), 4);
+        QCOMPARE(janela.grade()->grade()->quantidade(), 4);
+
+        // Emptying the search and typing it again finds the same spaces.
+        filtros->status()->setCurrentIndex(0);
+        QTest::keyClick(filtros->busca(), Qt::Key_End);
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(filtros->busca(), Qt::Key_Backspace);
+        }
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QTest::keyClicks(filtros->busca(), QStringLiteral("V"));
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QTest::keyClick(filtros->busca(), Qt::Key_Backspace);
+        QTest::keyClicks(filtros->busca(), QStringLiteral("VAGA"));
+        filtros->status()->setCurrentIndex(1);  // "Livres"
+        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
 
         janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
                                                      QStringLiteral("Electric")));
@@ -444,7 +540,44 @@ private Q_SLOTS:
         QTest::mouseClick(filtros->limpar(), Qt::LeftButton);
         QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
         QVERIFY(filtros->busca()->text().isEmpty());
-        QVERIFY(!janela.grade()->vagasModel()->filtrado());
+        QVERIFY(!janela.state()->visiveis()->ativo());
+    }
+
+    // "Sair" with unsaved edits asks; staying keeps everything, leaving drops the edits of
+    // every screen beneath, so closing the window no longer asks about them.
+    void signingOutWithUnsavedEditsAsks() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        AdminScaffold* tela = janela.tela();
+        auto perguntar = [&]() -> QMessageBox* {
+            QTest::mouseClick(tela->appBar()->menuButton(), Qt::LeftButton);
+            QTest::mouseClick(tela->menu()->findChild<QPushButton*>(QStringLiteral("menuEntry2")), Qt::LeftButton);
+            QMessageBox* pergunta = nullptr;
+            [&] { QTRY_VERIFY((pergunta = janela.root->findChild<QMessageBox*>(QStringLiteral("perguntaDeSaida")))); }();
+            return pergunta;
+        };
+        QMessageBox* pergunta = perguntar();
+        QVERIFY(pergunta);
+        QCOMPARE(pergunta->text(), QStringLiteral("Há 1 alteração não salva. Sair mesmo assim?"));
+        QTest::mouseClick(pergunta->findChild<QPushButton*>(QStringLiteral("continuarEditandoButton")), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<QMessageBox*>(QStringLiteral("perguntaDeSaida")));
+        QCOMPARE(janela.root->stack()->depth(), 1);
+        QVERIFY(runTask(locator().get<StorageService>().getToken()).value->has_value());
+
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        pergunta = perguntar();
+        QVERIFY(pergunta);
+        QCOMPARE(pergunta->text(), QStringLiteral("Há 2 alterações não salvas. Sair mesmo assim?"));
+        QTest::mouseClick(pergunta->findChild<QPushButton*>(QStringLiteral("sairMesmoAssimButton")), Qt::LeftButton);
+        QTRY_COMPARE(janela.root->stack()->depth(), 2);
+        QCOMPARE(QString::fromLatin1(janela.root->stack()->top()->metaObject()->className()), QStringLiteral("Login"));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        QCOMPARE(janela.root->alteracoesNaoSalvas(), 0);
+        QVERIFY(!runTask(locator().get<StorageService>().getToken()).value->has_value());
+        int questions = 0;
+        connect(janela.root.get(), &AppRoot::perguntaDeFechamento, this, [&] { ++questions; });
+        QVERIFY(janela.root->close());
+        QCOMPARE(questions, 0);
     }
 
     // Closing the window asks while a screen holds unsaved edits, and stays when asked to.
@@ -470,6 +603,17 @@ private Q_SLOTS:
         QCOMPARE(questions, 1);
         QCOMPARE(asked, QStringLiteral("Há 3 alterações não salvas. Fechar mesmo assim?"));
         QVERIFY(janela.root->isVisible());
+
+        // One edit reads in the singular.
+        Janela outra;
+        outra.state()->editarVaga(edited(QStringLiteral("s4")));
+        connect(outra.root.get(), &AppRoot::perguntaDeFechamento, this, [&](QWidget* question) {
+            asked = qobject_cast<QMessageBox*>(question)->text();
+            QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("continuarEditandoButton")),
+                              Qt::LeftButton);
+        });
+        QVERIFY(!outra.root->close());
+        QCOMPARE(asked, QStringLiteral("Há 1 alteração não salva. Fechar mesmo assim?"));
 
         answer = "fecharMesmoAssimButton";
         QVERIFY(janela.root->close());

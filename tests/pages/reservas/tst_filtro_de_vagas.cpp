@@ -12,8 +12,9 @@
 
 namespace {
 
-using Tipo = FiltroDeVagas::Tipo;
+using Kind = ParkingSpaceKind::Kind;
 using Status = FiltroDeVagas::Status;
+constexpr int todos = -1;  // every kind
 
 ParkingSpaceModel vaga(const QString& id, const QString& name, const QString& type, bool occupied, qint64 floor) {
     return ParkingSpaceModel(id, floor, name, occupied, type);
@@ -35,12 +36,27 @@ QList<ParkingSpaceModel> vagas() {
     };
 }
 
-QString idsOf(const QList<ParkingSpaceModel>& list, const std::vector<int>& positions) {
+// The ids of the spaces of `list` that pass every criterion of `filtro`, in list order.
+QString idsOf(const QList<ParkingSpaceModel>& list, const FiltroDeVagas& filtro) {
     QString ids;
-    for (const int p : positions) {
-        ids += list.at(p).id();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (filtro.nomeAceito(i) && filtro.aceitaSemTexto(list.at(i))) {
+            ids += list.at(i).id();
+        }
     }
     return ids;
+}
+
+FiltroDeVagas::Criterios criterios(const QString& texto, int tipo = todos, Status status = Status::Todos,
+                                   std::optional<qint64> andar = std::nullopt) {
+    FiltroDeVagas::Criterios c;
+    c.texto = texto;
+    if (tipo != todos) {
+        c.tipo = Kind(tipo);
+    }
+    c.status = status;
+    c.andar = andar;
+    return c;
 }
 
 }  // namespace
@@ -54,32 +70,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("andar");  // 99: any floor
         QTest::addColumn<QString>("ids");
-        auto row = [](const char* tag, const QString& texto, Tipo tipo, Status status, int andar, const char* ids) {
+        auto row = [](const char* tag, const QString& texto, int tipo, Status status, int andar, const char* ids) {
             QTest::newRow(tag) << texto << int(tipo) << int(status) << andar << QString::fromLatin1(ids);
         };
         const QString nada;
-        row("nothing set: all", nada, Tipo::Todos, Status::Todos, 99, "abcdefghij");
-        row("exact name", QStringLiteral("B-1042"), Tipo::Todos, Status::Todos, 99, "b");
-        row("part of names, any case", QStringLiteral("b-104"), Tipo::Todos, Status::Todos, 99, "bc");
-        row("without accents finds accents", QStringLiteral("eletrica"), Tipo::Todos, Status::Todos, 99, "de");
-        row("with accents finds without", QStringLiteral("ELÉTRICA"), Tipo::Todos, Status::Todos, 99, "de");
-        row("tilde and cedilla", QStringLiteral("sao joão"), Tipo::Todos, Status::Todos, 99, "gh");
-        row("cedilla and grave folded", QStringLiteral("URA CA"), Tipo::Todos, Status::Todos, 99, "j");
-        row("no match", QStringLiteral("zzz"), Tipo::Todos, Status::Todos, 99, "");
-        row("blank text is a text", QStringLiteral(" "), Tipo::Todos, Status::Todos, 99, "defghj");
-        row("kind Electric (exact case)", nada, Tipo::Eletrico, Status::Todos, 99, "ade");
-        row("kind Combustion", nada, Tipo::Combustao, Status::Todos, 99, "bgj");
-        row("kind Pcd", nada, Tipo::Pcd, Status::Todos, 99, "ci");
-        row("other kinds", nada, Tipo::Outro, Status::Todos, 99, "fh");
-        row("free", nada, Tipo::Todos, Status::Livre, 99, "acefhj");
-        row("occupied", nada, Tipo::Todos, Status::Ocupada, 99, "bdgi");
-        row("floor 2", nada, Tipo::Todos, Status::Todos, 2, "def");
-        row("negative floor", nada, Tipo::Todos, Status::Todos, -1, "ghij");
-        row("absent floor", nada, Tipo::Todos, Status::Todos, 7, "");
-        row("text + kind", QStringLiteral("vaga"), Tipo::Eletrico, Status::Todos, 99, "de");
-        row("text + kind + status", QStringLiteral("vaga"), Tipo::Eletrico, Status::Livre, 99, "e");
-        row("kind + status + floor", nada, Tipo::Combustao, Status::Ocupada, -1, "g");
-        row("all four", QStringLiteral("COBERT"), Tipo::Pcd, Status::Ocupada, -1, "i");
+        row("nothing set: all", nada, todos, Status::Todos, 99, "abcdefghij");
+        row("exact name", QStringLiteral("B-1042"), todos, Status::Todos, 99, "b");
+        row("part of names, any case", QStringLiteral("b-104"), todos, Status::Todos, 99, "bc");
+        row("without accents finds accents", QStringLiteral("eletrica"), todos, Status::Todos, 99, "de");
+        row("with accents finds without", QStringLiteral("ELÉTRICA"), todos, Status::Todos, 99, "de");
+        row("tilde and cedilla", QStringLiteral("sao joão"), todos, Status::Todos, 99, "gh");
+        row("cedilla and grave folded", QStringLiteral("URA CA"), todos, Status::Todos, 99, "j");
+        row("no match", QStringLiteral("zzz"), todos, Status::Todos, 99, "");
+        row("blank text is a text", QStringLiteral(" "), todos, Status::Todos, 99, "defghj");
+        row("kind Electric (exact case)", nada, int(Kind::Electric), Status::Todos, 99, "ade");
+        row("kind Combustion", nada, int(Kind::Combustion), Status::Todos, 99, "bgj");
+        row("kind Pcd", nada, int(Kind::Pcd), Status::Todos, 99, "ci");
+        row("other kinds", nada, int(Kind::Other), Status::Todos, 99, "fh");
+        row("free", nada, todos, Status::Livre, 99, "acefhj");
+        row("occupied", nada, todos, Status::Ocupada, 99, "bdgi");
+        row("floor 2", nada, todos, Status::Todos, 2, "def");
+        row("negative floor", nada, todos, Status::Todos, -1, "ghij");
+        row("absent floor", nada, todos, Status::Todos, 7, "");
+        row("text + kind", QStringLiteral("vaga"), int(Kind::Electric), Status::Todos, 99, "de");
+        row("text + kind + status", QStringLiteral("vaga"), int(Kind::Electric), Status::Livre, 99, "e");
+        row("kind + status + floor", nada, int(Kind::Combustion), Status::Ocupada, -1, "g");
+        row("all four", QStringLiteral("COBERT"), int(Kind::Pcd), Status::Ocupada, -1, "i");
     }
 
     void filter() {
@@ -90,54 +106,56 @@ private Q_SLOTS:
         QFETCH(QString, ids);
         const QList<ParkingSpaceModel> list = vagas();
         FiltroDeVagas filtro;
-        filtro.setTexto(texto);
-        filtro.setTipo(Tipo(tipo));
-        filtro.setStatus(Status(status));
-        filtro.setAndar(andar == 99 ? std::nullopt : std::optional<qint64>(andar));
-        QCOMPARE(filtro.ativo(), !(texto.isEmpty() && tipo == 0 && status == 0 && andar == 99));
-        const std::vector<int> shown = filtro.filtrar(list, {});
-        QCOMPARE(idsOf(list, shown), ids);
-        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+        filtro.setNomes(&list);
+        filtro.setCriterios(criterios(texto, tipo, Status(status),
+                                      andar == 99 ? std::nullopt : std::optional<qint64>(andar)));
+        QCOMPARE(filtro.ativo(), !(texto.isEmpty() && tipo == todos && status == 0 && andar == 99));
+        QCOMPARE(idsOf(list, filtro), ids);
         for (qsizetype i = 0; i < list.size(); ++i) {
             QCOMPARE(filtro.aceita(list.at(i)), ids.contains(list.at(i).id()));
         }
-        filtro.limpar();
+        filtro.setCriterios(FiltroDeVagas::Criterios());
         QVERIFY(!filtro.ativo());
-        QCOMPARE(int(filtro.filtrar(list, shown).size()), int(list.size()));
+        QCOMPARE(idsOf(list, filtro), QStringLiteral("abcdefghij"));
     }
 
     // Typing narrows from the previous result; deleting and changing other criteria widen
-    // again. Every step equals a filtering from scratch.
+    // again; emptying the box and typing again starts over ("V", Backspace, "V"). Every step
+    // equals a filtering from scratch.
     void typingAndDeletingGiveTheSameAsFromScratch() {
         const QList<ParkingSpaceModel> list = vagas();
         FiltroDeVagas filtro;
-        std::vector<int> shown;
-        const QStringList steps{QStringLiteral("v"), QStringLiteral("va"), QStringLiteral("vaga 3"),
-                                QStringLiteral("vaga 30"), QStringLiteral("vaga 3"), QStringLiteral("aga"),
-                                QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("104"), QString()};
+        filtro.setNomes(&list);
+        const QStringList steps{QStringLiteral("v"), QString(), QStringLiteral("v"), QStringLiteral("va"),
+                                QStringLiteral("vaga 3"), QStringLiteral("vaga 30"), QStringLiteral("vaga 3"),
+                                QStringLiteral("aga"), QStringLiteral("1"), QStringLiteral("10"),
+                                QStringLiteral("104"), QString(), QStringLiteral("1")};
+        Status status = Status::Todos;
         for (const QString& text : steps) {
-            filtro.setTexto(text);
             if (text == QStringLiteral("10")) {
-                filtro.setStatus(Status::Livre);
+                status = Status::Livre;
             }
-            shown = filtro.filtrar(list, shown);
+            filtro.setCriterios(criterios(text, todos, status));
             FiltroDeVagas fresh;
-            fresh.setTexto(text);
-            fresh.setStatus(filtro.status());
-            QCOMPARE(idsOf(list, shown), idsOf(list, fresh.filtrar(list, {})));
+            fresh.setNomes(&list);
+            fresh.setCriterios(criterios(text, todos, status));
+            QCOMPARE(idsOf(list, filtro), idsOf(list, fresh));
         }
     }
 
     void occupancyCounts() {
         QList<ParkingSpaceModel> list = vagas();
-        ResumoDeOcupacao resumo = ResumoDeOcupacao::de(list);
+        ResumoDeOcupacao resumo;
+        for (const ParkingSpaceModel& v : std::as_const(list)) {
+            resumo.adicionar(v);
+        }
         QCOMPARE(resumo.total(), 10);
         QCOMPARE(resumo.ocupadas(), 4);
         QCOMPARE(resumo.livres(), 6);
-        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Eletrico), 3);
-        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Combustao), 3);
-        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Pcd), 2);
-        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Outro), 2);
+        QCOMPARE(resumo.porTipo(Kind::Electric), 3);
+        QCOMPARE(resumo.porTipo(Kind::Combustion), 3);
+        QCOMPARE(resumo.porTipo(Kind::Pcd), 2);
+        QCOMPARE(resumo.porTipo(Kind::Other), 2);
         QCOMPARE(resumo.andares().keys(), (QList<qint64>{-1, 1, 2}));
 
         // The only space of a new floor, then it leaves it.
@@ -145,8 +163,8 @@ private Q_SLOTS:
                                              QStringLiteral("Pcd"), true, 9);
         resumo.substituir(list.at(5), moved);
         QCOMPARE(resumo.ocupadas(), 5);
-        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Outro), 1);
-        QCOMPARE(resumo.porTipo(ResumoDeOcupacao::Pcd), 3);
+        QCOMPARE(resumo.porTipo(Kind::Other), 1);
+        QCOMPARE(resumo.porTipo(Kind::Pcd), 3);
         QCOMPARE(resumo.andares().keys(), (QList<qint64>{-1, 1, 2, 9}));
         resumo.substituir(moved, list.at(5));
         QCOMPARE(resumo.andares().keys(), (QList<qint64>{-1, 1, 2}));

@@ -12,7 +12,9 @@
 #include "widgets/CircularProgress.h"
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
+#include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
+#include "widgets/GradeDeVagas.h"
 
 #include "ScriptedServer.h"
 #include "TestSupport.h"
@@ -61,6 +63,16 @@ QStringList names(const QList<ParkingSpaceModel>& list) {
     QStringList result;
     for (const ParkingSpaceModel& v : list) {
         result.append(v.name());
+    }
+    return result;
+}
+
+// What the grid shows, cell by cell.
+QList<ParkingSpaceModel> mostradas(ListaDeVagas* grade) {
+    QList<ParkingSpaceModel> result;
+    GradeDeVagas* cells = grade->grade();
+    for (int i = 0; i < cells->quantidade(); ++i) {
+        result.append(*ListaDeVagas::vagaEm(cells->celula(i)));
     }
     return result;
 }
@@ -145,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(janela.state()->estabelecimentoSelecionado(), -1);
         QVERIFY(!tela->progresso()->isVisible());
         QVERIFY(tela->lista()->isVisible());
-        QVERIFY(tela->lista()->vagas().isEmpty());
+        QVERIFY(mostradas(tela->lista()).isEmpty());
         QVERIFY(tela->salvarAlteracoes()->isVisible());
         QCOMPARE(tela->salvarAlteracoes()->text(), QStringLiteral("Salvar Alterações"));
         QStringList legenda;
@@ -178,8 +190,8 @@ private Q_SLOTS:
         const QStringList sorted{QStringLiteral("A01"), QStringLiteral("A1"), QStringLiteral("B1"),
                                  QStringLiteral("A2"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10"),
                                  QStringLiteral("Aberta"), QStringLiteral("Coberta")};
-        QCOMPARE(names(janela.state()->vagas()), sorted);
-        QCOMPARE(names(janela.tela()->lista()->vagas()), sorted);
+        QCOMPARE(names(janela.state()->vagas()->mostradas()), sorted);
+        QCOMPARE(names(mostradas(janela.tela()->lista())), sorted);
         QCOMPARE(janela.tela()->estabelecimentos()->currentText(), QStringLiteral("Norte"));
         QCOMPARE(newRequests().size(), 1);
         QCOMPARE(newRequests().first().body, QByteArray(R"({"locationIds":[],"includeParkingSpaces":true})"));
@@ -188,7 +200,7 @@ private Q_SLOTS:
         janela.escolher(1);
         QCOMPARE(newRequests().size(), 2);
         janela.escolher(0);
-        QCOMPARE(names(janela.tela()->lista()->vagas()),
+        QCOMPARE(names(mostradas(janela.tela()->lista())),
                  (QStringList{QStringLiteral("Vaga 1"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10")}));
         QVERIFY(janela.mensagens->isEmpty());
     }
@@ -198,10 +210,10 @@ private Q_SLOTS:
         janela.esperarCarga();
         janela.escolher(0);
         ListaDeVagas* grade = janela.tela()->lista();
-        QSignalSpy resets(grade->vagasModel(), &QAbstractItemModel::modelReset);
-        QSignalSpy changes(grade->vagasModel(), &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(grade->grade(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(grade->grade(), &QAbstractItemModel::dataChanged);
 
-        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->retanguloDaVaga(1).center());
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->grade()->celula(1)).center());
         auto* dialog = janela.root->findChild<EditarVagaDialog*>();
         QVERIFY(dialog);
         QCOMPARE(dialog->vaga().name(), QStringLiteral("Vaga 2"));
@@ -209,24 +221,29 @@ private Q_SLOTS:
         dialog->andar()->setText(QStringLiteral("-1"));
         QTest::mouseClick(dialog->salvar(), Qt::LeftButton);
 
-        const ParkingSpaceModel& shown = grade->vagas().at(1);
+        const ParkingSpaceModel shown = mostradas(grade).at(1);
         QCOMPARE(shown.id(), QStringLiteral("s2"));
         QCOMPARE(shown.type(), QStringLiteral("Electric"));
         QCOMPARE(shown.floor(), -1);
         QVERIFY(shown.isOccupied());
-        QCOMPARE(janela.state()->vagas().at(1).type(), QStringLiteral("Electric"));
+        QCOMPARE(janela.state()->vagas()->mostrada(1).type(), QStringLiteral("Electric"));
         QCOMPARE(resets.size(), 0);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(janela.state()->vagasEditadas().size(), 1);
         QCOMPARE(janela.state()->vagasEditadas().first().floor(), -1);
 
-        // Reloading shows the API's values again; the edit stays pending.
+        // Reloading keeps showing the pending edit, with its mark, over the API's value; what
+        // the API holds stays known for a discard.
         janela.escolher(0);
-        QCOMPARE(janela.tela()->lista()->vagas().at(1).type(), QStringLiteral("Combustion"));
+        QCOMPARE(mostradas(janela.tela()->lista()).at(1).type(), QStringLiteral("Electric"));
+        QVERIFY(janela.tela()->lista()->grade()->celula(1).data(VagasModel::PendenteRole).toBool());
+        QCOMPARE(janela.state()->vagas()->confirmada(1).type(), QStringLiteral("Combustion"));
         QCOMPARE(janela.state()->vagasEditadas().size(), 1);
     }
 
-    void saveStopsAtTheFirstRefusalAndKeepsEverythingPending() {
+    // A pass stops at the first refusal: what the API accepted before it leaves the pending
+    // list, the refused space keeps its edit with the API's message, the rest stays pending.
+    void saveStopsAtTheFirstRefusalAndKeepsWhatWasNotAccepted() {
         Janela janela;
         janela.esperarCarga();
         janela.escolher(0);
@@ -251,18 +268,28 @@ private Q_SLOTS:
                  QByteArray(R"({"floor":-2,"parkingSpaceName":"Editada s1","parkingSpaceType":2,"isOccupied":true})"));
         QCOMPARE(sent.at(1).target, QByteArray("/ParkingSpace?id=s2"));
         QCOMPARE(names(janela.state()->vagasEditadas()),
-                 (QStringList{QStringLiteral("Editada s1"), QStringLiteral("Editada s2"), QStringLiteral("Editada s10")}));
+                 (QStringList{QStringLiteral("Editada s2"), QStringLiteral("Editada s10")}));
+        VagasModel* vagas = janela.state()->vagas();
+        const int s1 = vagas->linhaDe(QStringLiteral("s1"));
+        const int s2 = vagas->linhaDe(QStringLiteral("s2"));
+        QCOMPARE(vagas->confirmada(s1).floor(), -2);  // the API holds the accepted value
+        QVERIFY(!vagas->index(s1).data(VagasModel::PendenteRole).toBool());
+        QCOMPARE(vagas->index(s2).data(VagasModel::RecusaRole).toString(), QStringLiteral("Vaga inexistente"));
+        QCOMPARE(vagas->index(s2).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Editada s2, Ocupado, alteração recusada: Vaga inexistente"));
 
-        // The next save sends all three again, from the first; success empties the list.
+        // The next save sends what is still pending, from the refused space on; success
+        // empties the list and takes the mark away.
         janela.mensagens->clear();
-        server.enqueue(ScriptedResponse::json(201, ""));
         server.enqueue(ScriptedResponse::json(201, ""));
         server.enqueue(ScriptedResponse::json(201, ""));
         QTest::keyClick(janela.tela()->salvarAlteracoes(), Qt::Key_Space);
         QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("Alterações salvas com sucesso!")});
-        QCOMPARE(newRequests().size(), 5);
-        QCOMPARE(newRequests().at(2).target, QByteArray("/ParkingSpace?id=s1"));
+        QCOMPARE(newRequests().size(), 4);
+        QCOMPARE(newRequests().at(2).target, QByteArray("/ParkingSpace?id=s2"));
+        QCOMPARE(newRequests().at(3).target, QByteArray("/ParkingSpace?id=s10"));
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        QVERIFY(vagas->index(s2).data(VagasModel::RecusaRole).toString().isNull());
     }
 
     void anEditDuringASaveStopsIt_data() {
@@ -288,11 +315,12 @@ private Q_SLOTS:
         server.releaseHeld();
 
         const QString expected =
-            QStringLiteral("Erro ao salvar alterações: ") + GerenciamentoDeReservaState::listaAlteradaDuranteEnvio();
+            QStringLiteral("Erro ao salvar alterações: ") + EnvioDeAlteracoes::listaAlteradaDuranteEnvio();
         QTRY_COMPARE(*janela.mensagens, QStringList{expected});
         QCOMPARE(capture.lines, QStringList{expected});
         QCOMPARE(newRequests().size(), 1);
-        QCOMPARE(janela.state()->vagasEditadas().size(), pending + 1);
+        // The first edit was accepted; the others, and the new one, stay pending.
+        QCOMPARE(janela.state()->vagasEditadas().size(), pending);
     }
 
     void savingNothingSendsNothing() {
@@ -304,13 +332,13 @@ private Q_SLOTS:
         QVERIFY(newRequests().isEmpty());
     }
 
-    void failedLoadShowsTheMessageAndKeepsTheIndicator_data() {
+    void failedLoadSaysSoAndCanBeTriedAgain_data() {
         QTest::addColumn<bool>("first");
         QTest::newRow("first load") << true;
         QTest::newRow("load of the spaces") << false;
     }
 
-    void failedLoadShowsTheMessageAndKeepsTheIndicator() {
+    void failedLoadSaysSoAndCanBeTriedAgain() {
         QFETCH(bool, first);
         const ScriptedResponse refusal = ScriptedResponse::json(500, R"({"error":"Banco fora do ar"})");
         if (first) {
@@ -323,19 +351,39 @@ private Q_SLOTS:
             server.enqueue(refusal);
             Q_EMIT janela.tela()->estabelecimentos()->activated(1);
         }
-        QTRY_COMPARE(*janela.mensagens,
-                     QStringList{QStringLiteral("Erro ao carregar localizações: Exception: Erro na comunicação com a "
-                                                "API: Exception: Erro ao obter localizações da API: Banco fora do ar")});
+        const QString falha = QStringLiteral("Erro ao carregar localizações: Exception: Erro na comunicação com a "
+                                             "API: Exception: Erro ao obter localizações da API: Banco fora do ar");
+        QTRY_COMPARE(*janela.mensagens, QStringList{falha});
         GerenciamentoDeReserva* tela = janela.tela();
+        // The indicator gives way to the failure and "Tentar novamente"; no counts are shown.
         QVERIFY(janela.state()->isLoading());
-        QVERIFY(tela->progresso()->isVisible());
+        QTRY_VERIFY(!tela->progresso()->isVisible());
+        auto* texto = tela->findChild<QLabel*>(QStringLiteral("textoDaFalha"));
+        QVERIFY(texto && texto->isVisible());
+        QCOMPARE(texto->text(), falha);
+        auto* tentar = tela->findChild<QPushButton*>(QStringLiteral("tentarNovamenteButton"));
+        QVERIFY(tentar && tentar->isVisible());
         QVERIFY(!tela->lista() || !tela->lista()->isVisible());
+        if (auto* ocupacao = tela->findChild<QLabel*>(QStringLiteral("resumoDeOcupacao"))) {
+            QCOMPARE(ocupacao->text(), QStringLiteral("Nenhuma vaga carregada"));
+        }
         QCOMPARE(tela->estabelecimentos()->count(), first ? 0 : 2);
         QCOMPARE(tela->estabelecimentos()->isEnabled(), !first);
+
+        // "Tentar novamente" loads again what failed.
+        QTest::mouseClick(tentar, Qt::LeftButton);
+        QVERIFY(!texto->isVisible());
+        janela.esperarCarga();
+        QVERIFY(!tentar->isVisible());
+        QCOMPARE(tela->estabelecimentos()->count(), 2);
         if (!first) {
-            // Choosing again retries.
+            QCOMPARE(janela.state()->vagas()->rowCount(), 8);
+            // Choosing again retries too.
+            server.enqueue(refusal);
+            Q_EMIT tela->estabelecimentos()->activated(0);
+            QTRY_VERIFY(tentar->isVisible());
             janela.escolher(1);
-            QCOMPARE(janela.state()->vagas().size(), 8);
+            QCOMPARE(janela.state()->vagas()->rowCount(), 8);
         }
     }
 
