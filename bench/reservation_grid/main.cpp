@@ -47,7 +47,9 @@
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
+#include "widgets/GradeDeVagas.h"
 
 #include "ScriptedServer.h"
 #include "TestSupport.h"
@@ -212,10 +214,10 @@ void benchLargeLocation(const QByteArray& reply) {
     GerenciamentoDeReservaState* state = screen->state();
     testsupport::spinUntil([state] { return !state->isLoading(); });
     state->selecionarEstabelecimento(0);
-    testsupport::spinUntil([state] { return !state->isLoading() && !state->vagas().isEmpty(); }, 60000);
+    testsupport::spinUntil([state] { return !state->isLoading() && state->vagas()->rowCount() > 0; }, 60000);
     QApplication::processEvents();
     ListaDeVagas* grid = screen->lista();
-    if (!grid || state->vagas().size() != spaceCount) {
+    if (!grid || state->vagas()->rowCount() != spaceCount) {
         std::fprintf(stderr, "the large location did not load\n");
         return;
     }
@@ -245,7 +247,7 @@ void benchLargeLocation(const QByteArray& reply) {
             keystrokes.push_back(took);
         }
     }
-    const int shownAfterTyping = state->quantidadeVisivel();
+    const int shownAfterTyping = state->visiveis()->rowCount();
     for (qsizetype i = typed.size() - 1; i >= 0; --i) {
         keystrokes.push_back(keystroke(typed.left(i)));
     }
@@ -274,13 +276,13 @@ void benchLargeLocation(const QByteArray& reply) {
 
     // A bulk edit of the first 10,000 spaces: select them, apply, repaint.
     constexpr int bulkCount = 10000;
-    VagasModel* model = grid->vagasModel();
+    GradeDeVagas* model = grid->grade();
     cpu = threadCpuMs();
     timer.start();
-    grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(bulkCount / VagasModel::colunas - 1,
-                                                                                    VagasModel::colunas - 1)),
+    grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(bulkCount / GradeDeVagas::colunas - 1,
+                                                                                    GradeDeVagas::colunas - 1)),
                                    QItemSelectionModel::ClearAndSelect);
-    const QList<int> positions = screen->selecao()->posicoes();
+    const QStringList positions = screen->selecao()->ids();
     EdicaoEmLote edicao;
     edicao.ocupada = true;
     edicao.tipo = QStringLiteral("Electric");
@@ -372,6 +374,7 @@ int main(int argc, char* argv[]) {
     long rssSettled = 0;
     double firstRecordsMb = 0;
     std::vector<long> decodeFaults;
+    double lastRecordsMb = 0;
     for (int run = 0; run < runs; ++run) {
         // As the screen does when a load starts: the grid goes out of sight and lets its list go.
         grid.setVagas({});
@@ -397,6 +400,7 @@ int main(int argc, char* argv[]) {
         QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
         GerenciamentoDeReservaState::sortParkingSpaces(spaces);
         const qint64 sorted = timer.nsecsElapsed();
+        const QList<ParkingSpaceModel> shown = spaces;  // shares the records, for the figures below
         grid.setVagas(std::move(spaces));
         QApplication::processEvents();  // the view lays its items out
         grid.viewport()->repaint();
@@ -406,7 +410,10 @@ int main(int argc, char* argv[]) {
         if (run == 0) {
             QApplication::processEvents();
             rssAfterFirstLoad = statusKb("VmRSS:");
-            firstRecordsMb = recordsMb(grid.vagas());
+            firstRecordsMb = recordsMb(shown);
+        }
+        if (run == runs - 1) {
+            lastRecordsMb = recordsMb(shown);
             QElapsedTimer idle;
             idle.start();
             while (idle.elapsed() < 3500) {
@@ -420,8 +427,8 @@ int main(int argc, char* argv[]) {
         sort.push_back(ms(sorted - decoded));
         show.push_back(ms(painted - sorted));
 
-        if (run == 0 && (grid.vagas().first().name() != QStringLiteral("Vaga 1") ||
-                         grid.vagas().last().name() != QStringLiteral("Vaga %1").arg(spaceCount))) {
+        if (run == 0 && (shown.first().name() != QStringLiteral("Vaga 1") ||
+                         shown.last().name() != QStringLiteral("Vaga %1").arg(spaceCount))) {
             std::fprintf(stderr, "unexpected order\n");
             return 1;
         }
@@ -484,7 +491,6 @@ int main(int argc, char* argv[]) {
                 slowestCpu, slowestCpuRun + 1, slowestCpuRow, slowestCpuSplit.userMs, slowestCpuSplit.systemMs);
     QApplication::processEvents();
     const long rssAfterLastLoad = statusKb("VmRSS:");
-    const double lastRecordsMb = recordsMb(grid.vagas());
     const double addedFirst = double(rssAfterFirstLoad - rssBeforeLoad) / 1024.0;
     const double addedSettled = double(rssSettled - rssBeforeLoad) / 1024.0;
     const double addedLast = double(rssAfterLastLoad - rssBeforeLoad) / 1024.0;

@@ -17,6 +17,7 @@
 // Goals: the state's median at most 1.3 times the plain client's, no stall over 16 ms.
 #include "app/Locator.h"
 #include "models/ParkingSpaceKind.h"
+#include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "repositories/AuthRepository.h"
 #include "net/HttpClient.h"
@@ -332,17 +333,17 @@ int main(int argc, char* argv[]) {
     GerenciamentoDeReservaState state;
     testsupport::spinUntil([&] { return !state.isLoading(); });
     state.selecionarEstabelecimento(0);
-    testsupport::spinUntil([&] { return !state.isLoading() && !state.vagas().isEmpty(); });
-    if (state.vagas().isEmpty()) {
+    testsupport::spinUntil([&] { return !state.isLoading() && state.vagas()->rowCount() > 0; });
+    if (state.vagas()->rowCount() == 0) {
         std::fprintf(stderr, "the first location did not load\n");
         return 1;
     }
-    const QList<ParkingSpaceModel> edits = makeEdits(state.vagas(), editCount);
+    const QList<ParkingSpaceModel> edits = makeEdits(state.vagas()->mostradas(), editCount);
     const std::vector<Patch> patches = wireForm(server.baseUrl(), edits);
     QNetworkAccessManager plainManager;
 
     std::printf("save: %d edits of %lld spaces, tuvira-api at %s (database in %s), %d runs each\n", editCount,
-                static_cast<long long>(state.vagas().size()), qPrintable(server.baseUrl()),
+                static_cast<long long>(state.vagas()->rowCount()), qPrintable(server.baseUrl()),
                 qPrintable(server.databaseDir()), runs);
     std::fflush(stdout);
     // One warm-up each: connections, the token store's session, the server's caches.

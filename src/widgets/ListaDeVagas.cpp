@@ -67,6 +67,10 @@ void ListaDeVagas::setOnDescartarVaga(std::function<void(const QString&)> onDesc
     m_onDescartarVaga = std::move(onDescartarVaga);
 }
 
+QRect ListaDeVagas::retanguloDaVaga(int posicao) const {
+    return visualRect(m_grade->celula(posicao));
+}
+
 std::optional<ParkingSpaceModel> ListaDeVagas::vagaEm(const QModelIndex& index) {
     const QVariant id = index.data(VagasModel::IdRole);
     if (!id.isValid()) {

@@ -46,6 +46,8 @@ public:
     VagaDelegate* delegate() const { return m_delegate; }
     // The side of every cell.
     int tamanhoDaCelula() const;
+    // The rectangle of the cell of the grid's entry `posicao` in the viewport (may lie outside it).
+    QRect retanguloDaVaga(int posicao) const;
 
     // The space that a cell shows, read from the model's roles; nothing for an empty cell.
     static std::optional<ParkingSpaceModel> vagaEm(const QModelIndex& index);

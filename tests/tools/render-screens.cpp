@@ -27,7 +27,8 @@
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
+#include "widgets/GradeDeVagas.h"
 
 #include "ScriptedServer.h"
 
@@ -114,17 +115,13 @@ const std::map<QString, ReservationScene>& reservationScenes() {
         {QStringLiteral("GerenciamentoDeReserva-dialogo"),
          {[](GerenciamentoDeReserva* screen) {
              // "Moto 7" has a kind outside the list: the list shows its placeholder.
-             const QList<ParkingSpaceModel>& vagas = screen->state()->vagas();
-             for (int i = 0; i < vagas.size(); ++i) {
-                 if (vagas.at(i).id() == QStringLiteral("m1")) {
-                     screen->lista()->abrirDialogo(screen->lista()->vagasModel()->indiceDaVaga(i));
-                 }
-             }
+             const int linha = screen->state()->vagas()->linhaDe(QStringLiteral("m1"));
+             screen->lista()->abrirDialogo(screen->lista()->grade()->celula(linha));
          }}},
         {QStringLiteral("GerenciamentoDeReserva-andar-invalido"),
          {[](GerenciamentoDeReserva* screen) {
              EditarVagaDialog* dialog =
-                 screen->lista()->abrirDialogo(screen->lista()->vagasModel()->indiceDaVaga(0));
+                 screen->lista()->abrirDialogo(screen->lista()->grade()->celula(0));
              dialog->andar()->setText(QStringLiteral("2.5"));
          }}},
         {QStringLiteral("GerenciamentoDeReserva-menu"), {[](GerenciamentoDeReserva* screen) { screen->menu()->open(); }}},
@@ -146,7 +143,7 @@ const std::map<QString, ReservationScene>& reservationScenes() {
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s2"), 1, QStringLiteral("Vaga 2"), false,
                                                  QStringLiteral("Combustion")));
              ListaDeVagas* grid = screen->lista();
-             VagasModel* model = grid->vagasModel();
+             GradeDeVagas* model = grid->grade();
              grid->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 1)),
                                             QItemSelectionModel::Select);
          }}},

@@ -5,7 +5,8 @@
 #include "app/MessageBar.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/TextoClicavel.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
+#include "widgets/GradeDeVagas.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -80,9 +81,9 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, descricao);
         VagasModel model;
-        model.setVagas({vaga(3, type, true, -2)});
-        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 3, Ocupado"));
-        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleDescriptionRole).toString(), descricao);
+        model.carregar({vaga(3, type, true, -2)});
+        QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 3, Ocupado"));
+        QCOMPARE(model.data(model.index(0), Qt::AccessibleDescriptionRole).toString(), descricao);
     }
 
     // 30 spaces in a grid three rows high: rows of 4, the last row holds 29 and 30.
@@ -124,9 +125,9 @@ private Q_SLOTS:
         QTRY_COMPARE(grid->viewport()->height() / grid->tamanhoDaCelula(), 3);
 
         grid->setFocus();
-        grid->setCurrentIndex(grid->vagasModel()->indiceDaVaga(inicio));
+        grid->setCurrentIndex(grid->grade()->celula(inicio));
         QTest::keyClick(grid, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
-        QCOMPARE(grid->currentIndex(), grid->vagasModel()->indiceDaVaga(fim));
+        QCOMPARE(grid->currentIndex(), grid->grade()->celula(fim));
         // Its cell is the focused one, read as name and status, then kind and floor.
         QAccessibleInterface* celula = celulaAtual(grid);
         QVERIFY(celula->state().focused);

@@ -2,7 +2,8 @@
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/VagaDelegate.h"
-#include "widgets/VagasModel.h"
+#include "models/VagasModel.h"
+#include "widgets/GradeDeVagas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,12 +80,12 @@ class TstListaDeVagas : public QObject {
 private Q_SLOTS:
     void thirteenSpacesFillFourRowsOfSquareCells() {
         Janela janela(vagas(13), QSize(480, 300));
-        VagasModel* model = janela.grid->vagasModel();
+        GradeDeVagas* model = janela.grid->grade();
         QCOMPARE(model->rowCount(), 4);
         QCOMPARE(model->columnCount(), 4);
-        QCOMPARE(model->vagaEm(model->index(3, 0))->name(), QStringLiteral("Vaga 13"));
-        QCOMPARE(model->vagaEm(model->index(1, 2))->name(), QStringLiteral("Vaga 7"));
-        QVERIFY(!model->vagaEm(model->index(3, 1)));
+        QCOMPARE(ListaDeVagas::vagaEm(model->index(3, 0))->name(), QStringLiteral("Vaga 13"));
+        QCOMPARE(ListaDeVagas::vagaEm(model->index(1, 2))->name(), QStringLiteral("Vaga 7"));
+        QVERIFY(!ListaDeVagas::vagaEm(model->index(3, 1)));
         QCOMPARE(model->flags(model->index(3, 1)), Qt::NoItemFlags);
 
         const int lado = janela.grid->viewport()->width() / 4;
@@ -105,15 +106,17 @@ private Q_SLOTS:
 
     void newListResetsAndOneEditRepaintsOneCell() {
         Janela janela(vagas(6));
-        VagasModel* model = janela.grid->vagasModel();
+        GradeDeVagas* model = janela.grid->grade();
+        auto* fonte = qobject_cast<VagasModel*>(model->sourceModel());
+        QVERIFY(fonte);
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
         QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
-        janela.grid->substituirVaga(5, vaga(6, QStringLiteral("Pcd"), true));
+        fonte->editar(vaga(6, QStringLiteral("Pcd"), true));
         QCOMPARE(resets.size(), 0);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().at(0).toModelIndex(), model->index(1, 1));
         QCOMPARE(changes.first().at(1).toModelIndex(), model->index(1, 1));
-        QCOMPARE(janela.grid->vagas().at(5).type(), QStringLiteral("Pcd"));
+        QCOMPARE(ListaDeVagas::vagaEm(model->celula(5))->type(), QStringLiteral("Pcd"));
 
         janela.grid->setVagas(vagas(2));
         QCOMPARE(resets.size(), 1);
@@ -136,7 +139,7 @@ private Q_SLOTS:
             QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, cell.bottomRight() - QPoint(3, 3));
         } else {
             janela.grid->setFocus();
-            janela.grid->setCurrentIndex(janela.grid->vagasModel()->indiceDaVaga(0));
+            janela.grid->setCurrentIndex(janela.grid->grade()->celula(0));
             QTest::keyClick(janela.grid, Qt::Key_Right);
             QTest::keyClick(janela.grid, Qt::Key_Right);
             QTest::keyClick(janela.grid, Qt::Key_Down);
@@ -152,7 +155,7 @@ private Q_SLOTS:
         // A click on an empty cell opens nothing.
         dialog->reject();
         QTRY_VERIFY(!janela.dialog());
-        const QRect vazia = janela.grid->visualRect(janela.grid->vagasModel()->index(3, 2));
+        const QRect vazia = janela.grid->visualRect(janela.grid->grade()->index(3, 2));
         QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, vazia.center());
         QVERIFY(!janela.dialog());
     }
@@ -173,7 +176,7 @@ private Q_SLOTS:
         QFETCH(bool, occupied);
         QFETCH(quint32, argb);
         VagasModel model;
-        model.setVagas({vaga(1, type, occupied)});
+        model.carregar({vaga(1, type, occupied)});
         VagaDelegate delegate;
         QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
@@ -183,7 +186,7 @@ private Q_SLOTS:
         option.palette.setColor(QPalette::Text, Qt::black);
         {
             QPainter painter(&image);
-            delegate.paint(&painter, option, model.index(0, 0));
+            delegate.paint(&painter, option, model.index(0));
         }
         const QRect tile = delegate.tileRect(image.rect());
         QCOMPARE(tile.size(), QSize(50, 50));
@@ -194,7 +197,7 @@ private Q_SLOTS:
         // (occupied) lets the tile show through.
         const QRgb middle = image.pixel(tile.left() + 25, tile.top() + 25);
         QCOMPARE(middle, occupied ? argb : 0xFFFFFFFFu);
-        QCOMPARE(model.data(model.index(0, 0), Qt::AccessibleTextRole).toString(),
+        QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
                  QStringLiteral("Vaga 1, ") + (occupied ? QStringLiteral("Ocupado") : QStringLiteral("Livre")));
     }
 
@@ -365,7 +368,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!janela.dialog());
         QVERIFY(janela.editadas.isEmpty());
-        QVERIFY(!janela.grid->vagas().at(1).isOccupied());
+        QVERIFY(!ListaDeVagas::vagaEm(janela.grid->grade()->celula(1))->isOccupied());
         // The keyboard is back on the grid, on the same cell.
         QCOMPARE(QApplication::focusWidget(), janela.grid);
     }
