@@ -4,6 +4,9 @@ accessible name on the AT-SPI bus, every key through XTEST, every message read f
     flows.py <flow> <tuvira-admin> <tuvira-api>
 """
 
+import os
+import sqlite3
+
 from tuvira_a11y import EMAIL, Atspi, check, children, has_state, is_message, run, wait_until
 
 RESERVAS = "Gerenciamento de reservas"
@@ -98,6 +101,90 @@ def grid_edit(d):
           f"the API holds floor {after[space['id']]['floor']}, not {new_floor}")
 
 
+def edit_current_space(d, space_name):
+    """Opens the focused space's dialog, ticks or unticks "Ocupada" and confirms."""
+    since = d.mark()
+    d.key("Return")
+    box = d.find("check box", "Ocupada")
+    d.focus(box)
+    d.key("space")
+    d.focus(d.find("push button", "Salvar"))
+    d.key("space")
+    d.gone("check box", "Ocupada")
+    d.wait_focus("table cell", space_name + ", ", since)
+
+
+def cell(d, space_name):
+    return d.find("table cell", lambda n: n.startswith(space_name + ", "))
+
+
+def pending_edits(d):
+    """A reload keeps an edit in sight, a pass that the API refuses half-way keeps only the
+    refused space pending (marked with the API's message), and "Sair" asks about the rest."""
+    signed_in(d)
+    spaces = {s["name"]: s for loc in d.locations()[:1] for s in loc["parkingSpaces"]}
+    combo = d.find("combo box", "Localização")
+    wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
+    d.tab_to("combo box", "Localização")
+    d.key("Down")
+    grid = d.find("table", "Vagas")
+    wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
+    first = d.tab_to("table cell", None)
+    first_name = first[3].split(", ")[0]
+    first_space = spaces[first_name]
+    edit_current_space(d, first_name)
+    new_status = "Livre" if first_space["isOccupied"] else "Ocupado"
+    check(cell(d, first_name).get_name() == f"{first_name}, {new_status}, alteração pendente",
+          f"the edited cell reads {cell(d, first_name).get_name()!r}")
+
+    # The same location again: the API still holds the old value, the grid shows the edit.
+    for _ in range(10):
+        since = d.mark()
+        d.key("shift+Tab")
+        event = d.wait_event("the focus to move", lambda kind, detail, *rest:
+                             kind == "object:state-changed:focused" and detail == 1, since)
+        if event[2] == "combo box" and event[4] == "Localização":
+            break
+    else:
+        check(False, "Shift+Tab never reached the list of locations")
+    d.key("alt+Down")
+    d.key("Return")
+    wait_until("the reload", lambda: cell(d, first_name).get_name() == f"{first_name}, {new_status}, "
+               "alteração pendente")
+
+    # A second space, which another administrator removes before the save.
+    back = d.tab_to("table cell", None)
+    check(back[3].startswith(first_name + ", "), f"the grid starts again on {back[3]!r}")
+    since = d.mark()
+    d.key("Right")
+    second = d.wait_focus("table cell", "", since)
+    second_name = second[3].split(", ")[0]
+    edit_current_space(d, second_name)
+    with sqlite3.connect(os.path.join(d.tmp, "api.sqlite3")) as db:
+        db.execute("DELETE FROM parking_spaces WHERE id = ?", (spaces[second_name]["id"],))
+    since = d.mark()
+    d.focus(d.find("push button", "Salvar Alterações"))
+    d.key("Return")
+    d.wait_message("Erro ao salvar alterações: Exception: Erro na comunicação com a API: Exception: "
+                   "Erro ao salvar alterações: Vaga não encontrada", since)
+    wait_until("the accepted space without its mark",
+               lambda: cell(d, first_name).get_name() == f"{first_name}, {new_status}")
+    check(cell(d, second_name).get_name().endswith(", alteração recusada: Vaga não encontrada"),
+          f"the refused cell reads {cell(d, second_name).get_name()!r}")
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    check(after[first_space["id"]]["isOccupied"] != first_space["isOccupied"], "the API did not take the edit")
+    d.find("label", "1 alteração pendente")
+
+    # "Sair" asks about the refused edit; leaving drops it.
+    open_menu(d)
+    d.focus(d.find("push button", "Sair"))
+    d.key("Return")
+    d.find("label", "Há 1 alteração não salva. Sair mesmo assim?")
+    d.focus(d.find("push button", "Sair mesmo assim"))
+    d.key("Return")
+    d.find("push button", "Login")
+
+
 def sign_up_and_back(d):
     link = d.find("link", lambda n: n.endswith("Cadastre-se"))
     d.do_action(link, "Press")
@@ -185,7 +272,8 @@ def prizes(d):
     d.find("label", lambda n: n.startswith("Você possui 0 "))
 
 
-FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, sign_up_and_back, side_menus, prizes)}
+FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, sign_up_and_back, side_menus,
+                                  prizes)}
 
 if __name__ == "__main__":
     run(FLOWS)
