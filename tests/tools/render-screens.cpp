@@ -136,6 +136,16 @@ const std::map<QString, ReservationScene>& reservationScenes() {
              screen->filtros()->busca()->setText(QStringLiteral("vaga 1"));
              screen->filtros()->andar()->setCurrentIndex(screen->filtros()->andar()->findText(QStringLiteral("Andar 4")));
          }}},
+        // A pass that the API refused at its second space: the first was accepted.
+        {QStringLiteral("GerenciamentoDeReserva-recusada"),
+         {[](GerenciamentoDeReserva* screen) {
+             GerenciamentoDeReservaState* state = screen->state();
+             state->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), 2, QStringLiteral("Vaga 3"), true,
+                                                 QStringLiteral("Electric")));
+             state->vagas()->recusar(QStringLiteral("s3"), QStringLiteral("Vaga não encontrada"));
+             state->editarVaga(ParkingSpaceModel(QStringLiteral("s6"), 1, QStringLiteral("Vaga 6"), false,
+                                                 QStringLiteral("Pcd")));
+         }}},
         // Pending edits and a selection of six spaces.
         {QStringLiteral("GerenciamentoDeReserva-selecao"),
          {[](GerenciamentoDeReserva* screen) {
