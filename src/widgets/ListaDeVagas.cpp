@@ -16,9 +16,7 @@
 ListaDeVagas::ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                            QWidget* parent)
     : ListaDeVagas(static_cast<QAbstractItemModel*>(nullptr), std::move(onVagaEditada), parent) {
-    m_propria = new VagasModel(this);
-    m_propria->carregar(std::move(vagas));
-    m_grade->setSourceModel(m_propria);
+    setVagas(std::move(vagas));
 }
 
 ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
@@ -58,9 +56,12 @@ ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(Parking
 }
 
 void ListaDeVagas::setVagas(QList<ParkingSpaceModel> vagas) {
-    if (m_propria) {
-        m_propria->carregar(std::move(vagas));
+    if (!m_propria) {
+        // A grid made without a model of its own (ListaDeVagas({}, ...)) gets one now.
+        m_propria = new VagasModel(this);
+        m_grade->setSourceModel(m_propria);
     }
+    m_propria->carregar(std::move(vagas));
 }
 
 void ListaDeVagas::setOnDescartarVaga(std::function<void(const QString&)> onDescartarVaga) {

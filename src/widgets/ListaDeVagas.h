@@ -37,7 +37,8 @@ public:
     ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                  QWidget* parent = nullptr);
 
-    // A new list for a grid of its own list, shown from the start.
+    // A new list, shown from the start, for a grid of its own list (not one that shows
+    // another model).
     void setVagas(QList<ParkingSpaceModel> vagas);
     // Where "Descartar alteração desta vaga" goes, with the space's id.
     void setOnDescartarVaga(std::function<void(const QString& id)> onDescartarVaga);
