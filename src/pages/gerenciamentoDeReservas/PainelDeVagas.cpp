@@ -183,11 +183,14 @@ void PainelDeVagas::editarEmLote() {
     // The list may be loaded again while the dialog is open: each position counts only if it
     // still holds the same space.
     QStringList ids;
+    QStringList tipos;
     for (const int p : posicoes) {
         ids.append(m_state->vagas().at(p).id());
+        tipos.append(m_state->vagas().at(p).type());
     }
     const QPointer<GerenciamentoDeReservaState> state(m_state);
-    EditarSelecionadasDialog::abrir(this, static_cast<int>(posicoes.size()), [state, posicoes, ids](EdicaoEmLote edicao) {
+    const int quantidade = static_cast<int>(posicoes.size());
+    auto* dialogo = EditarSelecionadasDialog::abrir(this, quantidade, [state, posicoes, ids](EdicaoEmLote edicao) {
         if (!state) {
             return;
         }
@@ -200,4 +203,5 @@ void PainelDeVagas::editarEmLote() {
         }
         state->editarEmLote(validas, edicao);
     });
+    dialogo->avisarTiposOutros(tipos);
 }
