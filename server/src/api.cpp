@@ -237,6 +237,15 @@ std::string queryId(const httplib::Request &req) {
   return *id;
 }
 
+// The request's Idempotency-Key: 1 to 255 visible ASCII characters.
+std::string idempotencyKey(const httplib::Request &req) {
+  std::string key = req.get_header_value("Idempotency-Key");
+  if (key.empty() || key.size() > 255 ||
+      !std::all_of(key.begin(), key.end(), [](unsigned char c) { return c > 0x20 && c < 0x7f; }))
+    throw Refusal{400, "O cabeçalho Idempotency-Key deve ter de 1 a 255 caracteres visíveis"};
+  return key;
+}
+
 // ---- Writing replies --------------------------------------------------------
 
 // Whole rates are written as JSON integers (5), others as decimals (2.5).
@@ -327,6 +336,8 @@ public:
       throw Refusal{400, "O campo \"parkingSpaceType\" deve ser 0 (elétrica), 1 (combustão) "
                          "ou 2 (PCD)"};
     change.type = kKinds[kind];
+    // Code 2 stands for every kind but the first two; a space of such a kind keeps it.
+    change.keepKindOfGroup = kind == 2;
     change.occupied = boolean(body, "isOccupied");
 
     auto space = db_.changeSpace(id, change);
@@ -335,7 +346,7 @@ public:
     sendJson(res, 201, spaceJson(*space));
   }
 
-  void addLocation(const InJson &body, httplib::Response &res) {
+  void addLocation(const httplib::Request &req, const InJson &body, httplib::Response &res) {
     LocationRecord location;
     location.name = label(body, "name", 120);
     location.address = label(body, "address", 300);
@@ -346,8 +357,24 @@ public:
     location.reservationFeeRate = rate(body, "reservationFeeRate");
     location.hourlyParkingRate = rate(body, "hourlyParkingRate");
     location.id = newUuid();
-    db_.addLocation(location);
-    sendJson(res, 200, locationJson(location, true));
+    const OutJson reply = locationJson(location, true);
+    if (!req.has_header("Idempotency-Key")) {
+      db_.addLocation(location);
+      sendJson(res, 200, reply);
+      return;
+    }
+    // A repeated key of the same token with the same body gets the first answer and adds
+    // nothing; with another body it is refused.
+    KeyedRequest keyed{token_, idempotencyKey(req), hashToken(body.dump())};
+    auto earlier = db_.addLocationOnce(keyed, location, 200, reply.dump(), now());
+    if (!earlier) {
+      sendJson(res, 200, reply);
+    } else if (!earlier->sameBody) {
+      throw Refusal{422, "Esta Idempotency-Key já foi usada com outro corpo"};
+    } else {
+      res.status = earlier->status;
+      res.set_content(earlier->reply, kJsonType);
+    }
   }
 
   // The owner of the request's bearer token; refuses the request otherwise.
@@ -362,7 +389,8 @@ public:
     auto token = trim(header.substr(scheme.size()));
     if (!looksLikeToken(token))
       throw Refusal{401, kBadToken};
-    auto owner = db_.tokenOwner(hashToken(token), now());
+    token_ = hashToken(token);
+    auto owner = db_.tokenOwner(token_, now());
     if (!owner)
       throw Refusal{401, kBadToken};
     return *owner;
@@ -370,6 +398,7 @@ public:
 
 private:
   Database &db_;
+  TokenHash token_{}; // of the authenticated request
 };
 
 void answerFailure(httplib::Response &res, std::exception_ptr failure) {
@@ -447,9 +476,9 @@ void installRoutes(httplib::Server &server, Database &database) {
                                                api.changeSpace(req, body, res);
                                              }));
   server.Post("/Location", jsonEndpoint(database, true,
-                                        [](Endpoints &api, const httplib::Request &,
+                                        [](Endpoints &api, const httplib::Request &req,
                                            const InJson &body, httplib::Response &res) {
-                                          api.addLocation(body, res);
+                                          api.addLocation(req, body, res);
                                         }));
 
   // Any other method on these paths: 405, naming the one that is allowed.

@@ -43,7 +43,19 @@ CREATE INDEX IF NOT EXISTS parking_spaces_by_location ON parking_spaces(location
 CREATE TABLE IF NOT EXISTS seeded_sets (
   name TEXT PRIMARY KEY
 );
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+  token_hash BLOB NOT NULL,
+  key        TEXT NOT NULL,
+  body_hash  BLOB NOT NULL,
+  status     INTEGER NOT NULL,
+  reply      TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (token_hash, key)
+);
 )sql";
+
+// How long a key is remembered after its first use.
+constexpr std::int64_t kKeyLifetimeSeconds = 24 * 60 * 60;
 
 [[noreturn]] void fail(sqlite3 *db, const std::string &what) {
   throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -108,6 +120,11 @@ public:
 
   std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
   double real(int column) { return sqlite3_column_double(stmt_, column); }
+  std::string blob(int column) {
+    auto *data = static_cast<const char *>(sqlite3_column_blob(stmt_, column));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                : std::string();
+  }
   std::string text(int column) {
     auto *data = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
     return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
@@ -292,16 +309,54 @@ void Database::addLocation(const LocationRecord &location) {
   tx.commit();
 }
 
+std::optional<EarlierAnswer> Database::addLocationOnce(const KeyedRequest &request,
+                                                      const LocationRecord &location, int status,
+                                                      const std::string &reply, std::int64_t now) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  Statement forget(db_, "DELETE FROM idempotency_keys WHERE created_at <= ?1");
+  forget.bind(1, now - kKeyLifetimeSeconds).run();
+  Statement find(db_, "SELECT body_hash, status, reply FROM idempotency_keys "
+                      "WHERE token_hash = ?1 AND key = ?2");
+  find.bind(1, request.token).bind(2, request.key);
+  if (find.step()) {
+    EarlierAnswer earlier;
+    earlier.sameBody = find.blob(0) == std::string(request.body.begin(), request.body.end());
+    if (earlier.sameBody) {
+      earlier.status = static_cast<int>(find.integer(1));
+      earlier.reply = find.text(2);
+    }
+    find.run();
+    tx.commit();
+    return earlier;
+  }
+  insertLocation(location);
+  Statement keep(db_, "INSERT INTO idempotency_keys (token_hash, key, body_hash, status, reply, "
+                      "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  keep.bind(1, request.token)
+      .bind(2, request.key)
+      .bind(3, request.body)
+      .bind(4, std::int64_t{status})
+      .bind(5, reply)
+      .bind(6, now)
+      .run();
+  tx.commit();
+  return std::nullopt;
+}
+
 std::optional<SpaceRecord> Database::changeSpace(const std::string &id, const SpaceChange &change) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
   Statement update(db_, "UPDATE parking_spaces SET floor = ?2, name = ?3, is_occupied = ?4, "
-                        "type = ?5 WHERE id = ?1 RETURNING id, floor, name, is_occupied, type");
+                        "type = CASE WHEN ?6 AND type NOT IN ('Electric', 'Combustion') "
+                        "THEN type ELSE ?5 END "
+                        "WHERE id = ?1 RETURNING id, floor, name, is_occupied, type");
   update.bind(1, id)
       .bind(2, change.floor)
       .bind(3, change.name)
       .bind(4, change.occupied)
-      .bind(5, change.type);
+      .bind(5, change.type)
+      .bind(6, change.keepKindOfGroup);
   if (!update.step())
     return std::nullopt;
   SpaceRecord space = readSpace(update);

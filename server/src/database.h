@@ -49,7 +49,25 @@ struct SpaceChange {
   std::int64_t floor = 0;
   std::string name;
   std::string type;
+  // `type` stands for a group of kinds (code 2: every kind but "Electric" and
+  // "Combustion"): a stored kind of the group is kept, any other becomes `type`.
+  bool keepKindOfGroup = false;
   bool occupied = false;
+};
+
+// A request sent with an Idempotency-Key: the key belongs to the token that
+// sent it, and is bound to the body it first came with.
+struct KeyedRequest {
+  TokenHash token{};
+  std::string key;
+  TokenHash body{};
+};
+
+// What a request under a key that was used before gets.
+struct EarlierAnswer {
+  bool sameBody = false; // false: the key came with another body
+  int status = 0;        // the first answer, when the body is the same
+  std::string reply;
 };
 
 // One connection shared by all request threads; calls are serialised.
@@ -74,6 +92,12 @@ public:
   // `ids` when it is not empty.
   std::vector<LocationRecord> locations(const std::vector<std::string> &ids, bool withSpaces);
   void addLocation(const LocationRecord &location);
+  // Adds the location and keeps `status` and `reply` as the answer under the
+  // request's key, unless the key was used before: then nothing is added and
+  // the earlier answer comes back. Keys are kept for a day after their first use.
+  std::optional<EarlierAnswer> addLocationOnce(const KeyedRequest &request,
+                                               const LocationRecord &location, int status,
+                                               const std::string &reply, std::int64_t now);
   // The space after the change, or nothing when no space has that id.
   std::optional<SpaceRecord> changeSpace(const std::string &id, const SpaceChange &change);
 

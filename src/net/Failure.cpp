@@ -12,6 +12,16 @@ QString failureText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+QString caughtFailureText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return failureText(error);
+    } catch (...) {
+        return QStringLiteral("falha desconhecida");
+    }
+}
+
 Exception communicationFailure(const std::exception& caught) {
     return Exception(QStringLiteral("Erro na comunicação com a API: ") + failureText(caught));
 }

@@ -33,6 +33,12 @@ private:
 // The text of any caught failure: a Failure's own text, else what() of the exception.
 QString failureText(const std::exception& error);
 
+// The text of the failure being handled, for a catch (...) that must end every failure
+// (a task that nobody awaits): failureText() of a std::exception, "falha desconhecida" for
+// anything else. Call it only inside a catch block:
+//     try { co_await work(); } catch (...) { failure = caughtFailureText(); }
+QString caughtFailureText();
+
 // The single wrapping of the API clients: whatever failed inside a request becomes
 // "Erro na comunicação com a API: " followed by the caught failure's text.
 Exception communicationFailure(const std::exception& caught);

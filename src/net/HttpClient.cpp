@@ -4,6 +4,7 @@
 #include "net/TransportFailure.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -14,6 +15,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -29,6 +31,68 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
+
+// The body of a request that changes something (POST, PATCH), which must never reach the API
+// twice. Qt 6.4 sends a request once more when the connection closes before any answer,
+// whatever its method (a fresh connection too), and rewinds the body for it. This body cannot
+// be rewound once read while no answer has begun, so Qt fails the request with
+// ContentReSendError instead of sending it again. Once an answer has begun a rewind is
+// harmless and allowed: Qt rewinds for a 307 or 308 that it does not follow (the redirect
+// policy is manual) and sends nothing.
+//
+// Qt reads it on this thread and only through QIODevice: random access (so Qt does not copy
+// it into a buffer of its own, which it would rewind freely), unbuffered, read-only.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : m_bytes(std::move(bytes)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    // The reply whose answer, once begun, makes a rewind harmless.
+    void watch(QNetworkReply* reply) { m_reply = reply; }
+    // True when Qt asked to send the request again and was refused.
+    bool refusedResend() const { return m_refusedResend; }
+
+    qint64 size() const override { return m_bytes.size(); }
+
+    bool seek(qint64 position) override {
+        if (position != pos() && !mayRewind()) {
+            m_refusedResend = true;
+            return false;
+        }
+        return QIODevice::seek(position);
+    }
+
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = std::min(maxSize, m_bytes.size() - pos());
+        if (count <= 0) {
+            return 0;
+        }
+        std::memcpy(data, m_bytes.constData() + pos(), static_cast<size_t>(count));
+        return count;
+    }
+
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool mayRewind() const {
+        return pos() == 0 ||
+               (m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    }
+
+    QByteArray m_bytes;
+    QPointer<QNetworkReply> m_reply;
+    bool m_refusedResend = false;
+};
+
+// Qt's own idempotent methods may go out again; every other one is sent as a OneShotBody.
+bool mayBeSentTwice(const QByteArray& method) {
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
+           method == "PUT" || method == "DELETE";
+}
 
 // Room after the body for the JSON reader's padding, so it can parse the body in place
 // instead of copying a large reply once more.
@@ -54,10 +118,10 @@ bool mirrorsStatus(QNetworkReply::NetworkError error, int status) {
 }
 
 // Our text for a request that got no complete reply, with Qt's detail in parentheses.
-TransportFailure transportFailure(const QNetworkReply& reply) {
+TransportFailure transportFailure(QNetworkReply::NetworkError error, const QString& detail) {
     QString text;
     bool arrived = true;
-    switch (reply.error()) {
+    switch (error) {
     case QNetworkReply::ConnectionRefusedError:
         text = QStringLiteral("Conexão recusada pelo servidor da API");
         arrived = false;
@@ -106,7 +170,7 @@ TransportFailure transportFailure(const QNetworkReply& reply) {
         text = QStringLiteral("Falha de rede");
         break;
     }
-    return TransportFailure(text + QStringLiteral(" (") + reply.errorString() + QLatin1Char(')'), arrived);
+    return TransportFailure(text + QStringLiteral(" (") + detail + QLatin1Char(')'), arrived);
 }
 
 // The body, read as it arrives, up to HttpClient::maxReplyBytes.
@@ -228,8 +292,18 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(transferTimeout);
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        manager().sendCustomRequest(request, method, body));
+    OneShotBody* oneShot = nullptr;
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (mayBeSentTwice(method)) {
+        reply.reset(manager().sendCustomRequest(request, method, body));
+    } else {
+        auto owned = std::make_unique<OneShotBody>(std::move(body));
+        oneShot = owned.get();
+        reply.reset(manager().sendCustomRequest(request, method, oneShot));
+        // The body goes with the reply: Qt may still hold it until the reply is deleted.
+        owned.release()->setParent(reply.get());
+        oneShot->watch(reply.get());
+    }
     QNetworkReply* raw = reply.get();
     raw->setReadBufferSize(stackBufferBytes);
 
@@ -255,10 +329,16 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
                                    .arg(QString::fromLatin1(download.encoding)),
                                true);
     }
+    if (oneShot && oneShot->refusedResend() && raw->error() != QNetworkReply::NoError) {
+        // The connection closed under a request that may have arrived; Qt wanted to send it
+        // again. The same failure as a connection that closed before the answer.
+        throw transportFailure(QNetworkReply::RemoteHostClosedError,
+                               QCoreApplication::translate("QHttp", "Connection closed"));
+    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() ||
         (raw->error() != QNetworkReply::NoError && !mirrorsStatus(raw->error(), status.toInt()))) {
-        throw transportFailure(*raw);
+        throw transportFailure(raw->error(), raw->errorString());
     }
     HttpResponse response;
     response.status = status.toInt();

@@ -1,12 +1,9 @@
 #include "repositories/AuthRepository.h"
 
+#include "net/ApiClient.h"
 #include "net/ApiUrl.h"
-#include "net/Failure.h"
-#include "net/HttpClient.h"
 #include "net/JsonReader.h"
-#include "net/Refusal.h"
 #include "net/ReplyBody.h"
-#include "net/RequestBody.h"
 #include "services/StorageService.h"
 
 #include <QUrl>
@@ -17,20 +14,16 @@ AuthRepository::AuthRepository(QString url, StorageService& storage)
     : baseUrl(std::move(url)), storageService(storage) {}
 
 QCoro::Task<UserModel> AuthRepository::login(QString email, QString password) {
-    const QUrl url = ApiUrl::build(baseUrl, QStringLiteral("Login"));
+    ApiRequest request;
+    request.method = QByteArrayLiteral("PUT");
+    request.url = ApiUrl::build(baseUrl, QStringLiteral("Login"));
+    request.body["email"] = email.toStdString();
+    request.body["password"] = password.toStdString();
+    request.refusalFallback = QStringLiteral("Erro desconhecido no login");
 
-    std::optional<UserModel> user;
-    try {
-        nlohmann::ordered_json body;
-        body["email"] = email.toStdString();
-        body["password"] = password.toStdString();
-        HttpHeaders headers;
-        headers.append({QByteArray("Content-Type"), HttpClient::jsonContentType()});
-        const QByteArray bytes = RequestBody::write(body);
-        const QByteArray method("PUT");
-        const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
-
-        if (response.status == 200) {
+    StorageService& storage = storageService;
+    co_return co_await ApiClient::call<UserModel>(
+        std::move(request), [&storage](HttpResponse response) -> QCoro::Task<UserModel> {
             const QByteArray text = ReplyBody::toUtf8(response.body, response.contentType);
             QString token;
             {
@@ -38,14 +31,8 @@ QCoro::Task<UserModel> AuthRepository::login(QString email, QString password) {
                 const auto object = JsonReader::requireObject(reader.parse(text), "resposta");
                 token = JsonReader::requireString(object, "token");
             }
-            co_await storageService.saveToken(token);
+            co_await storage.saveToken(token);
             JsonReader reader;
-            user = UserModel::fromJson(JsonReader::requireObject(reader.parse(text), "resposta"));
-        } else {
-            throw Exception(Refusal::message(response, QStringLiteral("Erro desconhecido no login")));
-        }
-    } catch (const std::exception& caught) {
-        throw communicationFailure(caught);
-    }
-    co_return *user;
+            co_return UserModel::fromJson(JsonReader::requireObject(reader.parse(text), "resposta"));
+        });
 }

@@ -1,13 +1,11 @@
 #include "repositories/ReservaRepository.h"
 
 #include "models/ParkingSpaceKind.h"
+#include "net/ApiClient.h"
 #include "net/ApiUrl.h"
 #include "net/Failure.h"
-#include "net/HttpClient.h"
 #include "net/JsonReader.h"
-#include "net/Refusal.h"
 #include "net/ReplyBody.h"
-#include "net/RequestBody.h"
 #include "services/StorageService.h"
 #include "services/TokenRead.h"
 
@@ -22,13 +20,6 @@
 #include <string>
 
 namespace {
-
-HttpHeaders requestHeaders(const QString& token) {
-    HttpHeaders headers;
-    headers.append({QByteArrayLiteral("Content-Type"), HttpClient::jsonContentType()});
-    headers.append({QByteArrayLiteral("Authorization"), HttpClient::bearer(token)});
-    return headers;
-}
 
 // Every choice of a location reloads all locations, and getting a large reply's buffers
 // anew costs about as much as parsing it: a reload soon after a load finds them ready; once
@@ -103,26 +94,17 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
         throw notAuthenticated();
     }
 
-    QList<LocationModel> locations;
-    try {
-        nlohmann::ordered_json body;
-        body["locationIds"] = nlohmann::ordered_json::array();
-        body["includeParkingSpaces"] = true;
-        const HttpHeaders headers = requestHeaders(*token);
-        const QByteArray bytes = RequestBody::write(body);
-        const QByteArray method("POST");
-        HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
-
-        if (response.status == 200) {
-            locations = decodeLocations(std::move(response.body), response.contentType);
-        } else {
-            throw Exception(QStringLiteral("Erro ao obter localizações da API: ") +
-                            Refusal::message(response, QStringLiteral("Erro desconhecido")));
-        }
-    } catch (const std::exception& caught) {
-        throw communicationFailure(caught);
-    }
-    co_return locations;
+    ApiRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = url;
+    request.body["locationIds"] = nlohmann::ordered_json::array();
+    request.body["includeParkingSpaces"] = true;
+    request.bearer = *token;
+    request.refusalPrefix = QStringLiteral("Erro ao obter localizações da API: ");
+    co_return co_await ApiClient::call<QList<LocationModel>>(
+        std::move(request), [](HttpResponse response) -> QCoro::Task<QList<LocationModel>> {
+            co_return decodeLocations(std::move(response.body), response.contentType);
+        });
 }
 
 QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
@@ -149,22 +131,15 @@ QCoro::Task<void> ReservaRepository::send(ParkingSpaceModel space, QUrl url, Tok
         throw notAuthenticated();
     }
 
-    try {
-        nlohmann::ordered_json body;
-        body["floor"] = static_cast<std::int64_t>(space.floor());
-        body["parkingSpaceName"] = space.name().toStdString();
-        body["parkingSpaceType"] = ParkingSpaceKind::saveCode(space.type());
-        body["isOccupied"] = space.isOccupied();
-        const HttpHeaders headers = requestHeaders(*token);
-        const QByteArray bytes = RequestBody::write(body);
-        const QByteArray method("PATCH");
-        const HttpResponse response = co_await HttpClient::send(method, url, headers, bytes);
-
-        if (response.status != 201) {
-            throw Exception(QStringLiteral("Erro ao salvar alterações: ") +
-                            Refusal::message(response, QStringLiteral("Erro desconhecido")));
-        }
-    } catch (const std::exception& caught) {
-        throw communicationFailure(caught);
-    }
+    ApiRequest request;
+    request.method = QByteArrayLiteral("PATCH");
+    request.url = std::move(url);
+    request.body["floor"] = static_cast<std::int64_t>(space.floor());
+    request.body["parkingSpaceName"] = space.name().toStdString();
+    request.body["parkingSpaceType"] = ParkingSpaceKind::saveCode(space.type());
+    request.body["isOccupied"] = space.isOccupied();
+    request.bearer = *token;
+    request.successStatus = 201;
+    request.refusalPrefix = QStringLiteral("Erro ao salvar alterações: ");
+    co_await ApiClient::call(std::move(request));
 }

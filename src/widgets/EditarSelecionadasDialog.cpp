@@ -120,6 +120,38 @@ EdicaoEmLote EditarSelecionadasDialog::edicao() const {
     return edicao;
 }
 
+void EditarSelecionadasDialog::avisarTiposOutros(const QStringList& tiposDasVagas) {
+    QStringList outros;
+    for (const QString& tipo : tiposDasVagas) {
+        if (!ParkingSpaceKind::choosableKinds().contains(tipo) && !outros.contains(tipo)) {
+            outros.append(tipo);
+        }
+    }
+    if (outros.isEmpty() || findChild<QLabel*>(QStringLiteral("avisoTiposOutros"))) {
+        return;
+    }
+    QStringList citados;
+    for (const QString& tipo : outros) {
+        citados.append(QLatin1Char('"') + tipo + QLatin1Char('"'));
+    }
+    const QString texto =
+        citados.size() == 1
+            ? QStringLiteral("A API recebe o tipo %1 como \"Outros\" (código 2).").arg(citados.first())
+            : QStringLiteral("A API recebe os tipos %1 e %2 como \"Outros\" (código 2).")
+                  .arg(citados.mid(0, citados.size() - 1).join(QStringLiteral(", ")), citados.last());
+    auto* aviso = new QLabel(texto, this);
+    aviso->setObjectName(QStringLiteral("avisoTiposOutros"));
+    aviso->setAccessibleName(texto);
+    aviso->setWordWrap(true);
+    aviso->setStyleSheet(QStringLiteral("color: #616161;"));
+    auto* campos = findChild<QFormLayout*>();
+    campos->insertRow(1, QString(), aviso);
+    aviso->setVisible(m_tipo->currentIndex() == 0);
+    // A kind chosen for all of them replaces theirs.
+    connect(m_tipo, &QComboBox::currentIndexChanged, aviso,
+            [aviso](int index) { aviso->setVisible(index == 0); });
+}
+
 void EditarSelecionadasDialog::atualizar() {
     m_andar->setEnabled(m_alterarAndar->isChecked());
     const bool valido = !m_alterarAndar->isChecked() || EditarVagaDialog::lerAndar(m_andar->text()).has_value();

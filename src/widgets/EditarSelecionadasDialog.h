@@ -30,6 +30,11 @@ public:
     // The change as the controls say now.
     EdicaoEmLote edicao() const;
 
+    // The kinds of the selected spaces: those the kind list does not offer (neither
+    // "Electric", "Combustion" nor "Pcd") travel in the save as code 2, which the API reads as
+    // "Outros"; a line under the kind list says so while the kind stays on "Manter".
+    void avisarTiposOutros(const QStringList& tiposDasVagas);
+
     QComboBox* tipo() const { return m_tipo; }
     QComboBox* ocupacao() const { return m_ocupacao; }
     QCheckBox* alterarAndar() const { return m_alterarAndar; }

@@ -163,6 +163,25 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
         setTabOrder(m_ocupadaBox, m_cancelar);
     }
     setTabOrder(m_cancelar, m_salvar);
+    avisarTipoOutros();
+}
+
+void EditarVagaDialog::avisarTipoOutros() {
+    if (ParkingSpaceKind::choosableKinds().contains(m_vaga.type())) {
+        return;
+    }
+    const QString texto =
+        QStringLiteral("A API recebe o tipo \"%1\" como \"Outros\" (código 2).").arg(m_vaga.type());
+    auto* aviso = new QLabel(texto, m_cartao);
+    aviso->setObjectName(QStringLiteral("avisoTipoOutros"));
+    aviso->setAccessibleName(texto);
+    aviso->setWordWrap(true);
+    aviso->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    auto* coluna = static_cast<QVBoxLayout*>(m_cartao->layout());
+    coluna->insertWidget(coluna->indexOf(m_tipoCombo) + 1, aviso);
+    // Once a kind is chosen from the list the space no longer keeps its own.
+    connect(m_tipoCombo, &QComboBox::currentIndexChanged, aviso,
+            [aviso](int index) { aviso->setVisible(index < 0); });
 }
 
 std::optional<qint64> EditarVagaDialog::lerAndar(const QString& texto) {

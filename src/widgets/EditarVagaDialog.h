@@ -71,6 +71,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // A space of a kind that the list does not offer (neither "Electric", "Combustion" nor
+    // "Pcd") travels in the save as code 2, which the API reads as "Outros": a line under the
+    // kind list says so while that kind is kept.
+    void avisarTipoOutros();
     void andarAlterado(const QString& texto);
     void confirmar();
 

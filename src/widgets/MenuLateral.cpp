@@ -29,10 +29,8 @@ QCoro::Task<void> signOutAndPush(QPointer<MenuLateral> menu, std::function<QWidg
     QString failure;
     try {
         co_await locator().get<StorageService>().deleteToken();
-    } catch (const std::exception& error) {
-        failure = failureText(error);
     } catch (...) {
-        failure = QStringLiteral("falha desconhecida");
+        failure = caughtFailureText();
     }
     if (!menu) {
         co_return;

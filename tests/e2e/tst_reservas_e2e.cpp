@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 class TstReservasE2e : public QObject {
     Q_OBJECT
     const QString email = QStringLiteral("gestor@tuvira.test");
@@ -68,6 +70,35 @@ private Q_SLOTS:
                 QCOMPARE(space.isOccupied(), occupied);
                 QCOMPARE(space.type(), QStringLiteral("Pcd"));
                 QCOMPARE(ParkingSpaceKind::saveCode(space.type()), 2);
+            }
+        }
+        QVERIFY(found);
+    }
+
+    // The save sends code 2 for a "Moto" space; an edit of its occupancy alone keeps its kind.
+    void otherKindSurvivesAnOccupancyEdit() {
+        std::optional<ParkingSpaceModel> moto;
+        for (const LocationModel& location : locations()) {
+            for (const ParkingSpaceModel& space : location.parkingSpaces()) {
+                if (!moto && space.type() == QStringLiteral("Moto")) {
+                    moto = space;
+                }
+            }
+        }
+        QVERIFY(moto);
+        const ParkingSpaceModel edited(moto->id(), moto->floor(), moto->name(), !moto->isOccupied(), moto->type());
+        ReservaRepository repository(storage(), server->baseUrl());
+        const auto saved = runTask(repository.salvarAlteracoes(edited));
+        QVERIFY2(!saved.failed, qPrintable(saved.error));
+
+        bool found = false;
+        for (const LocationModel& location : locations()) {
+            for (const ParkingSpaceModel& space : location.parkingSpaces()) {
+                if (space.id() == moto->id()) {
+                    found = true;
+                    QCOMPARE(space.type(), QStringLiteral("Moto"));
+                    QCOMPARE(space.isOccupied(), !moto->isOccupied());
+                }
             }
         }
         QVERIFY(found);

@@ -1,5 +1,7 @@
 #include "net/HttpClient.h"
 #include "repositories/AuthRepository.h"
+#include "repositories/LocalizacaoRepository.h"
+#include "repositories/ReservaRepository.h"
 #include "services/KeychainStore.h"
 #include "services/StorageService.h"
 
@@ -123,6 +125,53 @@ private Q_SLOTS:
         server.setDefault(response);
         QCOMPARE(signIn(), expected);
         QCOMPARE(*runTask(storage.getToken()).value, std::nullopt);
+    }
+
+    // A change reaches the API at most once. When the connection closes before any answer, Qt
+    // would send the request again on a new connection (also when the first one was new); the
+    // request fails instead, as a connection dropped before the answer.
+    void changesAreNeverSentTwice_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("keptAlive");  // an earlier answer left the connection open
+        QTest::newRow("POST /Location, new connection") << QByteArray("/Location") << false;
+        QTest::newRow("POST /Location, kept-alive connection") << QByteArray("/Location") << true;
+        QTest::newRow("PATCH /ParkingSpace, new connection") << QByteArray("/ParkingSpace?id=s-1") << false;
+        QTest::newRow("PATCH /ParkingSpace, kept-alive connection") << QByteArray("/ParkingSpace?id=s-1") << true;
+    }
+
+    void changesAreNeverSentTwice() {
+        QFETCH(QByteArray, target);
+        QFETCH(bool, keptAlive);
+        QVERIFY(!runTask(storage.saveToken(QStringLiteral("t"))).failed);
+        ReservaRepository reservas(storage, server.baseUrl());
+        if (keptAlive) {
+            server.enqueue(ScriptedResponse::json(200, "[]"));
+            QVERIFY(!runTask(reservas.getLocations()).failed);
+        }
+        server.setDefault(ScriptedResponse::closeConnection());
+        const qsizetype before = server.requests().size();
+
+        const QString dropped = QStringLiteral("A API encerrou a conexão antes do fim da resposta (Connection closed)");
+        if (target == "/Location") {
+            LocalizacaoRepository localizacoes(storage, server.baseUrl());
+            const auto outcome = runTask(localizacoes.cadastrar(
+                {QStringLiteral("15"), QStringLiteral("1"), QStringLiteral("Centro"), QStringLiteral("Rua A"),
+                 QStringLiteral("2.5"), QStringLiteral("5")}));
+            QCOMPARE(*outcome.value, QStringLiteral("Sem resposta válida da API: ") + dropped);
+        } else {
+            const auto outcome = runTask(reservas.salvarAlteracoes(
+                ParkingSpaceModel(QStringLiteral("s-1"), 1, QStringLiteral("Vaga 1"), true, QStringLiteral("Pcd"))));
+            QCOMPARE(outcome.error, prefix + dropped);
+        }
+        // A later request is answered only after a second copy would have arrived.
+        server.setDefault(ScriptedResponse::json(200, "[]"));
+        QVERIFY(!runTask(reservas.getLocations()).failed);
+
+        qsizetype copies = 0;
+        for (const RecordedRequest& request : server.requests().mid(before)) {
+            copies += request.target == target ? 1 : 0;
+        }
+        QCOMPARE(copies, 1);
     }
 };
 

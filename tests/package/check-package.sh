@@ -85,7 +85,17 @@ if [ -s "$desktop" ]; then
   grep -qx "Exec=tuvira-admin" "$desktop" || fail "the desktop entry does not start tuvira-admin"
   desktop-file-validate "$desktop" || fail "desktop-file-validate"
 fi
+# The project is Apache-2.0: the copyright file and the metadata say so.
+copyright="$share/doc/tuvira-admin/copyright"
+if [ -s "$copyright" ]; then
+  awk '/^Files: \*$/ { files = 1; next } files && /^License:/ { print; exit }' "$copyright" |
+    grep -qx "License: Apache-2.0" || fail "the copyright file does not license Files: * as Apache-2.0"
+  grep -q "/usr/share/common-licenses/Apache-2.0" "$copyright" ||
+    fail "the copyright file does not point to /usr/share/common-licenses/Apache-2.0"
+fi
 if [ -s "$metainfo" ]; then
+  grep -q "<project_license>Apache-2.0</project_license>" "$metainfo" ||
+    fail "the metadata does not declare the project licence Apache-2.0"
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $app_id.desktop"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata has no release $version"

@@ -197,6 +197,11 @@ private Q_SLOTS:
                                                 << save + QStringLiteral("Erro desconhecido");
         QTest::newRow("save: 204 is a refusal") << true << 204 << utf8Json << QByteArray() << notJson(204, simdjson::EMPTY);
         QTest::newRow("list: 201 is a refusal") << false << 201 << utf8Json << QByteArray("[]") << notObject;
+        // Qt rewinds the body of a 307 or 308 that it does not follow; the answer is a refusal.
+        QTest::newRow("save: 307 is a refusal") << true << 307 << utf8Json << QByteArray(R"({"error":"Movida"})")
+                                                << save + QStringLiteral("Movida");
+        QTest::newRow("list: 308 is a refusal") << false << 308 << utf8Json << QByteArray(R"({"error":"Movida"})")
+                                                << list + QStringLiteral("Movida");
         QTest::newRow("list: empty body") << false << 503 << utf8Json << QByteArray() << notJson(503, simdjson::EMPTY);
         QTest::newRow("save: not JSON") << true << 502 << QByteArray("text/html") << QByteArray("<html>")
                                         << notJson(502, simdjson::TAPE_ERROR);

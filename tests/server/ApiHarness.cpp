@@ -181,7 +181,7 @@ Finished runToEnd(const std::vector<std::string> &args) {
 
 Json Reply::json() const { return Json::parse(body, nullptr, false); }
 
-Reply send(int port, const Request &request) {
+Reply send(int port, const Request &request, const Headers &furtherHeaders) {
   httplib::Client client("127.0.0.1", port);
   client.set_url_encode(false);
   client.set_connection_timeout(30);
@@ -195,6 +195,8 @@ Reply send(int port, const Request &request) {
     req.set_header("Content-Type", request.contentType);
   if (!request.authorization.empty())
     req.set_header("Authorization", request.authorization);
+  for (const auto &[name, value] : furtherHeaders)
+    req.set_header(name, value);
   auto result = client.send(req);
   Reply reply;
   if (result) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace apitest {
@@ -81,7 +82,9 @@ struct Request {
   std::string authorization;            // empty: no header
 };
 
-Reply send(int port, const Request &request);
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+Reply send(int port, const Request &request, const Headers &furtherHeaders = {});
 std::string bearer(const std::string &token);
 
 } // namespace apitest

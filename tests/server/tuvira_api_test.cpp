@@ -386,6 +386,80 @@ TEST_F(TuviraApi, NewLocationIsSeenInTheNextList) {
   EXPECT_EQ(created, expected);
 }
 
+// Code 2 stands for every kind but "Electric" and "Combustion": a space of such a kind keeps
+// it, so an edit of the occupancy alone does not turn a "Moto" into a "Pcd".
+TEST_F(TuviraApi, KindCode2KeepsAStoredKindThatItStandsFor) {
+  std::string token = signIn();
+  std::map<std::string, std::vector<std::string>> idsByKind;
+  for (const auto &location : list(token))
+    for (const auto &space : location["parkingSpaces"])
+      idsByKind[space["type"].get<std::string>()].push_back(space["id"]);
+
+  struct Case {
+    const char *kind;
+    int code;
+    const char *stored;
+  };
+  const Case cases[] = {
+      {"Moto", 2, "Moto"},       {"Van", 2, "Van"},       {"Pcd", 2, "Pcd"},
+      {"Electric", 2, "Pcd"},    {"Combustion", 2, "Pcd"}, {"Moto", 0, "Electric"},
+      {"Van", 1, "Combustion"},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(std::string(k.kind) + " sent as " + std::to_string(k.code));
+    ASSERT_FALSE(idsByKind[k.kind].empty()) << "no space of this kind left in the demo data";
+    const std::string id = idsByKind[k.kind].back();
+    idsByKind[k.kind].pop_back();
+    Reply reply = call("PATCH", "/ParkingSpace?id=" + id,
+                       with(with(kSpaceChange, "parkingSpaceType", k.code), "isOccupied", false),
+                       token);
+    ASSERT_EQ(reply.status, 201) << reply.body;
+    EXPECT_EQ(reply.json()["type"], k.stored);
+    Json stored;
+    for (const auto &location : list(token))
+      for (const auto &space : location["parkingSpaces"])
+        if (space["id"] == id)
+          stored = space;
+    EXPECT_EQ(stored["type"], k.stored);
+  }
+}
+
+// A registration sent again with its Idempotency-Key (a proxy that retries, an answer that was
+// lost) gets the first answer and adds nothing; the key bound to another body is refused.
+TEST_F(TuviraApi, RepeatedIdempotencyKeyRegistersTheLocationOnce) {
+  std::string token = signIn();
+  const std::size_t before = list(token).size();
+  auto post = [this](const Json &body, const std::string &key, const std::string &session) {
+    return send(server->port(), Request{"POST", "/Location", body.dump(), kJsonType, bearer(session)},
+                {{"Idempotency-Key", key}});
+  };
+  const std::string key = "0b9e6f0c-5d7a-4f51-9c8e-" + randomText(6);
+
+  Reply first = post(kNewLocation, key, token);
+  ASSERT_EQ(first.status, 200) << first.body;
+  Reply again = post(kNewLocation, key, token);
+  EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_EQ(again.contentType, kJsonType);
+  EXPECT_EQ(again.json(), first.json());
+  EXPECT_EQ(list(token).size(), before + 1);
+
+  Reply otherBody = post(with(kNewLocation, "name", "Outro nome"), key, token);
+  EXPECT_TRUE(isRefusal(otherBody, 422));
+  EXPECT_EQ(otherBody.json()["error"], "Esta Idempotency-Key já foi usada com outro corpo");
+  EXPECT_EQ(list(token).size(), before + 1);
+
+  // Another key, or the same key of another session, is another registration.
+  EXPECT_EQ(post(kNewLocation, key + "-2", token).status, 200);
+  EXPECT_EQ(post(kNewLocation, key, signIn()).status, 200);
+  EXPECT_EQ(list(token).size(), before + 3);
+
+  for (const std::string &malformed : {std::string(256, 'k'), std::string("a b"), std::string("chave-\xC3\xA9")}) {
+    SCOPED_TRACE("key \"" + malformed.substr(0, 8) + "\"");
+    EXPECT_TRUE(isRefusal(post(kNewLocation, malformed, token), 400));
+  }
+  EXPECT_EQ(list(token).size(), before + 3);
+}
+
 TEST_F(TuviraApi, RequestsWithoutAValidTokenAreRefused) {
   std::string token = signIn();
   Json before = list(token);
@@ -622,9 +696,12 @@ TEST_F(TuviraApi, EightClientsForTenSecondsGetTheirAnswersAndKeepTheirLastSaves)
   const std::string token = signIn();
   const Json before = list(token);
   std::vector<std::string> spaceIds;
+  std::map<std::string, std::string> kindBefore;
   for (const Json &location : before)
-    for (const Json &space : location["parkingSpaces"])
+    for (const Json &space : location["parkingSpaces"]) {
       spaceIds.push_back(space["id"]);
+      kindBefore[space["id"]] = space["type"];
+    }
   ASSERT_GE(spaceIds.size(), static_cast<std::size_t>(kClients));
 
   std::mutex mutex;
@@ -643,6 +720,7 @@ TEST_F(TuviraApi, EightClientsForTenSecondsGetTheirAnswersAndKeepTheirLastSaves)
     for (std::size_t i = static_cast<std::size_t>(number); i < spaceIds.size(); i += kClients)
       mine.push_back(spaceIds[i]);
     std::map<std::string, Json> accepted;
+    std::map<std::string, std::string> kindNow = kindBefore;
     std::map<std::string, int> counts;
     std::vector<std::string> wrong;
 
@@ -675,12 +753,17 @@ TEST_F(TuviraApi, EightClientsForTenSecondsGetTheirAnswersAndKeepTheirLastSaves)
         auto result = http.Patch(("/ParkingSpace?id=" + id).c_str(), authorized, change.dump(), kJsonType);
         check("save", statusOf(result), statusOf(result) == 201);
         if (statusOf(result) == 201) {
+          // Code 2 keeps a kind that it stands for (any but "Electric" and "Combustion").
           static const char *kinds[] = {"Electric", "Combustion", "Pcd"};
+          const int code = change["parkingSpaceType"].get<int>();
+          std::string &kindOf = kindNow[id];
+          if (code != 2 || kindOf == "Electric" || kindOf == "Combustion")
+            kindOf = kinds[code];
           accepted[id] = Json{{"id", id},
                               {"floor", change["floor"]},
                               {"name", change["parkingSpaceName"]},
                               {"isOccupied", change["isOccupied"]},
-                              {"type", kinds[change["parkingSpaceType"].get<int>()]}};
+                              {"type", kindOf}};
         }
       } else if (kind == 5) {
         auto result = http.Put("/Login", wrongLogin, kJsonType);

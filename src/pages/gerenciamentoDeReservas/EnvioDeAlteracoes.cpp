@@ -132,11 +132,8 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
         if (fim == Fim::Concluido && m_vagas->pendentes().geracao() != geracao) {
             throw Failure(listaAlteradaDuranteEnvio());
         }
-    } catch (const std::exception& error) {
-        falha = failureText(error);
-        fim = Fim::Falhou;
     } catch (...) {
-        falha = QStringLiteral("falha desconhecida");
+        falha = caughtFailureText();
         fim = Fim::Falhou;
     }
     if (!self) {

@@ -32,12 +32,9 @@ QCoro::Task<LocationsOutcome> fetchLocations(StorageService& storage) {
         ReservaRepository repository(storage, Settings::apiBaseUrl());
         QCoro::Task<QList<LocationModel>> request = repository.getLocations();
         outcome.locations = co_await std::move(request);
-    } catch (const std::exception& error) {
-        outcome.failed = true;
-        outcome.failure = failureText(error);
     } catch (...) {
         outcome.failed = true;
-        outcome.failure = QStringLiteral("falha desconhecida");
+        outcome.failure = caughtFailureText();
     }
     co_return outcome;
 }

@@ -7,6 +7,7 @@
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "widgets/EditarSelecionadasDialog.h"
+#include "widgets/GradeDeVagas.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
 
@@ -193,10 +194,15 @@ void PainelDeVagas::editarEmLote() {
     if (ids.isEmpty()) {
         return;
     }
+    QStringList tipos;
+    for (const int posicao : m_selecao->posicoes()) {
+        tipos.append(m_lista->grade()->celula(posicao).data(VagasModel::TipoRole).toString());
+    }
     const QPointer<GerenciamentoDeReservaState> state(m_state);
-    EditarSelecionadasDialog::abrir(this, static_cast<int>(ids.size()), [state, ids](EdicaoEmLote edicao) {
+    auto* dialogo = EditarSelecionadasDialog::abrir(this, static_cast<int>(ids.size()), [state, ids](EdicaoEmLote edicao) {
         if (state) {
             state->editarEmLote(ids, edicao);
         }
     });
+    dialogo->avisarTiposOutros(tipos);
 }

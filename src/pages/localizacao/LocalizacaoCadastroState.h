@@ -35,12 +35,8 @@ Q_SIGNALS:
     void reservasRequested();
 
 private:
-    // Takes the six texts now and sends them in the background. The outcome goes to the
-    // diagnostic output as one line and to `showMessage`: "Dados enviados com sucesso";
-    // "Falha ao enviar dados: " followed by the body of an answer with another status than
-    // 200; "Dados não enviados: " followed by what kept the location from being sent (a
-    // number that does not convert, the token store, the address, a connection that could
-    // not be made); "Sem resposta válida da API: " followed by what became of a request that
-    // went out without a usable answer (a dropped or silent connection, an oversized reply).
+    // Takes the six texts now and sends them in the background (LocalizacaoRepository). The
+    // outcome line (see LocalizacaoRepository::cadastrar) goes to the diagnostic output and to
+    // `showMessage`.
     void enviarDadosParaAPI(MessageSink showMessage);
 };

@@ -19,10 +19,8 @@ public:
         try {
             co_await service->login(email, password);
             succeeded = true;
-        } catch (const std::exception& error) {
-            failure = failureText(error);
         } catch (...) {
-            failure = QStringLiteral("falha desconhecida");
+            failure = caughtFailureText();
         }
         if (state) {
             state->finishAttempt(succeeded, failure);

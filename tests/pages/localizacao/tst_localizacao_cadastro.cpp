@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -158,6 +159,24 @@ private Q_SLOTS:
                             "\"reservationFeeRate\":1.0,\"hourlyParkingRate\":5.0}"));
         // The form underneath keeps what was typed.
         QCOMPARE(janela.tela->state()->tempoLrInput->text(), QStringLiteral(" 15 "));
+    }
+
+    // Each registration carries a key of its own, a random UUID: an API or a proxy that sees
+    // the same request twice registers the location once.
+    void eachRegistrationCarriesItsOwnIdempotencyKey() {
+        QList<QByteArray> keys;
+        for (int i = 0; i < 2; ++i) {
+            Janela janela;
+            DiagnosticsCapture capture;
+            QCOMPARE(enviar(janela, Formulario(), capture), QStringLiteral("Dados enviados com sucesso"));
+            keys.append(envios().last().header("Idempotency-Key"));
+        }
+        for (const QByteArray& key : keys) {
+            const QUuid uuid = QUuid::fromString(QLatin1String(key));
+            QVERIFY2(!uuid.isNull() && uuid.version() == QUuid::Random, key.constData());
+            QCOMPARE(key.size(), 36);
+        }
+        QVERIFY(keys.first() != keys.last());
     }
 
     void numbersAreWrittenInShortestForm_data() {
