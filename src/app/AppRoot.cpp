@@ -2,6 +2,7 @@
 
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
+#include "app/Plural.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -51,7 +52,8 @@ void AppRoot::closeEvent(QCloseEvent* event) {
         return;
     }
     QMessageBox pergunta(QMessageBox::Warning, QStringLiteral("Alterações não salvas"),
-                         QStringLiteral("Há %1 alterações não salvas. Fechar mesmo assim?").arg(quantas),
+                         Plural::frase(quantas, QStringLiteral("Há %n alteração não salva. Fechar mesmo assim?"),
+                                       QStringLiteral("Há %n alterações não salvas. Fechar mesmo assim?")),
                          QMessageBox::NoButton, this);
     pergunta.setObjectName(QStringLiteral("perguntaDeFechamento"));
     QPushButton* fechar = pergunta.addButton(QStringLiteral("Fechar mesmo assim"), QMessageBox::DestructiveRole);
