@@ -29,8 +29,9 @@ PACKAGES=(
   # tests/a11y: the program driven through the desktop's accessibility bus (AT-SPI), with
   # keys sent through XTEST, on a virtual display
   at-spi2-core python3 python3-pyatspi xdotool
-  # the CSV export test reads the file back with Python's standard csv module
-  python3-minimal
+  # the CSV export test reads the file back with Python's standard csv module, the .xlsx
+  # export test with openpyxl
+  python3-minimal python3-openpyxl
 )
 
 missing=()
