@@ -261,8 +261,8 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
             porId.insert(vagas.at(i).id(), i);
         }
     }
-    // The line of the row that already named a space.
-    QHash<QString, qsizetype> vistas;
+    // The line of the row that already named a space, by the space's place in vagas.
+    QHash<qsizetype, qsizetype> vistas;
 
     Resultado resultado;
     while (!leitor.fim()) {
@@ -290,27 +290,29 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
             continue;
         }
         // Our export puts an apostrophe before formula-like texts, a spreadsheet's CSV does
-        // not: a value is the shown one when it is equal with or without that apostrophe.
-        QString id = campos[posicao[Id]];
+        // not: a value is the shown one when it is equal without that apostrophe (first, so
+        // that our own files always read back exactly) or with it.
+        const QString& id = campos[posicao[Id]];
         if (id.isEmpty()) {
             recusar(QStringLiteral("sem id"));
             continue;
         }
-        auto vaga = porId.constFind(id);
+        const QString semApostrofo = VagasCsv::semApostrofo(id);
+        auto vaga = porId.constFind(semApostrofo);
         if (vaga == porId.cend()) {
-            id = VagasCsv::semApostrofo(id);
             vaga = porId.constFind(id);
         }
         if (vaga == porId.cend()) {
-            recusar(QStringLiteral("vaga %1 não existe nesta localização").arg(citado(id)));
+            recusar(QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo)));
             continue;
         }
-        if (const auto antes = vistas.constFind(id); antes != vistas.cend()) {
-            recusar(QStringLiteral("vaga %1 repetida (já está na linha %2)").arg(citado(id), Plural::numero(*antes)));
-            continue;
-        }
-        vistas.insert(id, linha);
         const ParkingSpaceModel& atual = vagas.at(*vaga);
+        if (const auto antes = vistas.constFind(*vaga); antes != vistas.cend()) {
+            recusar(QStringLiteral("vaga %1 repetida (já está na linha %2)")
+                        .arg(citado(atual.id()), Plural::numero(*antes)));
+            continue;
+        }
+        vistas.insert(*vaga, linha);
         qint64 andar = 0;
         if (!lerAndar(campos[posicao[Andar]], andar)) {
             recusar(QStringLiteral("andar %1 não é um número inteiro").arg(citado(campos[posicao[Andar]])));
@@ -330,8 +332,9 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
         if (posicao[Nome] >= 0) {
             const QString& nome = campos[posicao[Nome]];
             if (nome != atual.name() && VagasCsv::semApostrofo(nome) != atual.name()) {
-                resultado.nomesIgnorados.append(QStringLiteral("linha %1: nome %2 ignorado (a vaga continua %3)")
-                                                    .arg(Plural::numero(linha), citado(VagasCsv::semApostrofo(nome)), citado(atual.name())));
+                resultado.nomesIgnorados.append(
+                    QStringLiteral("linha %1: nome %2 ignorado (a vaga continua %3)")
+                        .arg(Plural::numero(linha), citado(VagasCsv::semApostrofo(nome)), citado(atual.name())));
             }
         }
         if (andar == atual.floor() && tipo == atual.type() && ocupada == atual.isOccupied()) {
