@@ -22,9 +22,9 @@ QList<ParkingSpaceModel> vagas() {
     QList<ParkingSpaceModel> lista;
     lista.reserve(vagasNoArquivo);
     for (int i = 0; i < vagasNoArquivo; ++i) {
-        lista.append(ParkingSpaceModel(QStringLiteral("3fa85f64-5717-4562-b3fc-%1").arg(i, 12, 10, QLatin1Char('0')),
-                                       i % 12 - 2, QStringLiteral("Vaga %1 São João").arg(i + 1), i % 3 == 0,
-                                       tipos[i % 3]));
+        lista.append(ParkingSpaceModel(
+            QStringLiteral("3fa85f64-5717-4562-b3fc-%1").arg(i, 12, 10, QLatin1Char('0')), i % 12 - 2,
+            QStringLiteral("Vaga %1 São João").arg(i + 1), i % 3 == 0, tipos[i % 3]));
     }
     return lista;
 }
@@ -40,9 +40,15 @@ QByteArray arquivoEditado(const QList<ParkingSpaceModel>& lista) {
             continue;
         }
         switch ((i / 10) % 3) {
-        case 0: editadas.append(ParkingSpaceModel(v.id(), v.floor() + 1, v.name(), v.isOccupied(), v.type())); break;
-        case 1: editadas.append(ParkingSpaceModel(v.id(), v.floor(), v.name(), !v.isOccupied(), v.type())); break;
-        default: editadas.append(ParkingSpaceModel(v.id(), v.floor(), v.name(), v.isOccupied(), tipos[(i + 1) % 3]));
+            case 0:
+                editadas.append(ParkingSpaceModel(v.id(), v.floor() + 1, v.name(), v.isOccupied(), v.type()));
+                break;
+            case 1:
+                editadas.append(ParkingSpaceModel(v.id(), v.floor(), v.name(), !v.isOccupied(), v.type()));
+                break;
+            default:
+                editadas.append(
+                    ParkingSpaceModel(v.id(), v.floor(), v.name(), v.isOccupied(), tipos[(i + 1) % 3]));
         }
     }
     return VagasCsv::escrever(editadas, nullptr, [](const QString&) { return false; });
@@ -74,9 +80,10 @@ int main(int argc, char* argv[]) {
                 static_cast<double>(arquivo.size()) / 1e6, vagasEditadas);
     std::printf("  result: %d spaces change, %d rows unchanged, %d refused\n", resultado.vagasQueMudam,
                 resultado.linhasSemMudanca, resultado.linhasRecusadas);
-    std::printf("  file bytes to preview: %.1f ms median of %d [best %.1f]   goal: at most %.0f ms  %s\n", mediana,
-                rodadas, tempos.front(), metaMs, mediana <= metaMs ? "met" : "MISSED");
-    const bool certo = resultado.vagasQueMudam == vagasEditadas && resultado.linhasSemMudanca == vagasNoArquivo - vagasEditadas &&
+    std::printf("  file bytes to preview: %.1f ms median of %d [best %.1f]   goal: at most %.0f ms  %s\n",
+                mediana, rodadas, tempos.front(), metaMs, mediana <= metaMs ? "met" : "MISSED");
+    const bool certo = resultado.vagasQueMudam == vagasEditadas &&
+                       resultado.linhasSemMudanca == vagasNoArquivo - vagasEditadas &&
                        resultado.linhasRecusadas == 0;
     if (!certo) {
         std::printf("  the import did not find exactly the edits made\n");

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -16,7 +18,8 @@ namespace {
 using Resultado = ImportacaoDeVagas::Resultado;
 
 const QString comoCsv = QStringLiteral(
-    "No Excel ou no LibreOffice, salve-a como CSV UTF-8 (separado por vírgula ou ponto e vírgula) e importe o CSV.");
+    "No Excel ou no LibreOffice, salve-a como CSV UTF-8 (separado por vírgula ou ponto e vírgula) e importe "
+    "o CSV.");
 
 Resultado recusado(const QString& motivo) {
     Resultado resultado;
@@ -36,7 +39,9 @@ QString citado(QStringView valor) {
 // The columns the import reads, in the order of the export.
 enum Coluna { Id, Nome, Andar, Tipo, Ocupada, Colunas };
 constexpr std::array<const char16_t*, Colunas> nomesDasColunas{u"id", u"nome", u"andar", u"tipo", u"ocupada"};
-constexpr bool obrigatoria(int coluna) { return coluna != Nome; }
+constexpr bool obrigatoria(int coluna) {
+    return coluna != Nome;
+}
 // More columns than this in the header: not one of our tables.
 constexpr qsizetype colunasMaximas = 1000;
 // Empty fields kept after the header's last column (more of them refuse the row).
@@ -44,7 +49,8 @@ constexpr qsizetype sobrasAceitas = 16;
 
 // Reads the text one record at a time, RFC 4180 with a few liberties that spreadsheets
 // take: a quote inside an unquoted field is kept as it is, and so is what follows a closing
-// quote before the next separator. Keeps only the first `guardar` fields of a record (a
+// quote before the next separator. Fields are views of the text, or of a copy for a quoted
+// field, valid until the next record. Keeps only the first `guardar` fields of a record (a
 // row of millions of separators costs no memory) and counts them all.
 class Leitor {
 public:
@@ -54,38 +60,44 @@ public:
     qsizetype linha() const noexcept { return m_linha; }
 
     // The next record into campos; false when a quote opened in it is never closed.
-    bool proximo(std::vector<QString>& campos, qsizetype& quantos, qsizetype guardar) {
+    bool proximo(std::vector<QStringView>& campos, qsizetype& quantos, qsizetype guardar) {
         campos.clear();
+        m_citados.clear();
         quantos = 0;
         ++m_linha;
         for (;;) {
-            QString campo;
+            QStringView campo;
             if (m_pos < m_texto.size() && m_texto[m_pos] == u'"') {
                 ++m_pos;
+                QString citado;
                 for (;;) {
                     const qsizetype aspa = m_texto.indexOf(u'"', m_pos);
                     if (aspa < 0) {
                         return false;
                     }
-                    campo += m_texto.mid(m_pos, aspa - m_pos);
+                    citado += m_texto.mid(m_pos, aspa - m_pos);
                     m_pos = aspa + 1;
                     if (m_pos < m_texto.size() && m_texto[m_pos] == u'"') {
-                        campo += u'"';
+                        citado += u'"';
                         ++m_pos;
                         continue;
                     }
                     break;
                 }
                 const qsizetype resto = fimDoCampo();
-                campo += m_texto.mid(m_pos, resto - m_pos);
+                citado += m_texto.mid(m_pos, resto - m_pos);
                 m_pos = resto;
+                if (quantos < guardar) {
+                    m_citados.push_back(std::move(citado));
+                    campo = m_citados.back();
+                }
             } else {
                 const qsizetype fimCampo = fimDoCampo();
-                campo = m_texto.mid(m_pos, fimCampo - m_pos).toString();
+                campo = m_texto.mid(m_pos, fimCampo - m_pos);
                 m_pos = fimCampo;
             }
             if (quantos < guardar) {
-                campos.push_back(std::move(campo));
+                campos.push_back(campo);
             }
             ++quantos;
             if (m_pos >= m_texto.size()) {
@@ -120,6 +132,8 @@ private:
     char16_t m_separador;
     qsizetype m_pos = 0;
     qsizetype m_linha = 0;
+    // The quoted fields of the current record; a deque keeps them in place as it grows.
+    std::deque<QString> m_citados;
 };
 
 // The separator of the header line: the more frequent of comma and semicolon outside quotes.
@@ -143,10 +157,10 @@ char16_t separadorDoCabecalho(QStringView texto) {
 
 bool lerOcupada(QStringView texto, bool& ocupada) {
     const QString valor = texto.trimmed().toString().toLower();
-    static const QStringList sim{QStringLiteral("sim"),        QStringLiteral("s"),       QStringLiteral("true"),
-                                 QStringLiteral("verdadeiro"), QStringLiteral("1"),       QStringLiteral("ocupada"),
+    static const QStringList sim{QStringLiteral("sim"),        QStringLiteral("s"), QStringLiteral("true"),
+                                 QStringLiteral("verdadeiro"), QStringLiteral("1"), QStringLiteral("ocupada"),
                                  QStringLiteral("ocupado")};
-    static const QStringList nao{QStringLiteral("não"),   QStringLiteral("nao"), QStringLiteral("n"),
+    static const QStringList nao{QStringLiteral("não"),   QStringLiteral("nao"),   QStringLiteral("n"),
                                  QStringLiteral("false"), QStringLiteral("falso"), QStringLiteral("0"),
                                  QStringLiteral("livre")};
     if (sim.contains(valor)) {
@@ -179,18 +193,21 @@ bool lerAndar(QStringView texto, qint64& andar) {
 
 }  // namespace
 
-ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, const QList<ParkingSpaceModel>& vagas) {
+ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo,
+                                                    const QList<ParkingSpaceModel>& vagas) {
     if (arquivo.size() > tamanhoMaximo) {
         return recusado(QStringLiteral("O arquivo tem %1 MB, mais que o limite de 64 MB de uma importação.")
                             .arg(Plural::numero((arquivo.size() + 1024 * 1024 - 1) / (1024 * 1024))));
     }
     if (arquivo.startsWith("PK\x03\x04")) {
-        return recusado(QStringLiteral("O arquivo é uma planilha (.xlsx ou .ods), que o programa ainda não lê. ") +
-                        comoCsv);
+        return recusado(
+            QStringLiteral("O arquivo é uma planilha (.xlsx ou .ods), que o programa ainda não lê. ") +
+            comoCsv);
     }
     if (arquivo.startsWith("\xD0\xCF\x11\xE0")) {
-        return recusado(QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
-                        comoCsv);
+        return recusado(
+            QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
+            comoCsv);
     }
     QByteArrayView bytes(arquivo);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -199,21 +216,23 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString texto = utf8.decode(bytes);
     if (utf8.hasError()) {
-        return recusado(QStringLiteral("O arquivo não é um CSV em UTF-8 (pode ser um arquivo binário ou um CSV em "
-                                       "outra codificação). ") +
-                        comoCsv);
+        return recusado(
+            QStringLiteral("O arquivo não é um CSV em UTF-8 (pode ser um arquivo binário ou um CSV em "
+                           "outra codificação). ") +
+            comoCsv);
     }
-    if (texto.trimmed().isEmpty()) {
+    if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isSpace(); })) {
         return recusado(QStringLiteral("O arquivo está vazio."));
     }
 
     Leitor leitor(texto, separadorDoCabecalho(texto));
-    std::vector<QString> campos;
+    std::vector<QStringView> campos;
     qsizetype quantos = 0;
     const auto aspasAbertas = [&leitor] {
-        return recusado(QStringLiteral("Aspas abertas na linha %1 não se fecham até o fim do arquivo: o arquivo não "
-                                       "é uma tabela CSV válida.")
-                            .arg(Plural::numero(leitor.linha())));
+        return recusado(
+            QStringLiteral("Aspas abertas na linha %1 não se fecham até o fim do arquivo: o arquivo não "
+                           "é uma tabela CSV válida.")
+                .arg(Plural::numero(leitor.linha())));
     };
 
     // The header: which field holds which column.
@@ -226,11 +245,12 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
     QStringList faltam;
     if (quantos <= colunasMaximas) {
         for (qsizetype i = 0; i < static_cast<qsizetype>(campos.size()); ++i) {
-            const QString nome = campos[i].trimmed().toLower();
+            const QString nome = campos[i].trimmed().toString().toLower();
             for (int coluna = 0; coluna < Colunas; ++coluna) {
                 if (nome == QStringView(nomesDasColunas[coluna])) {
                     if (posicao[coluna] >= 0) {
-                        return recusado(QStringLiteral("A coluna \"%1\" aparece duas vezes no cabeçalho.").arg(nome));
+                        return recusado(
+                            QStringLiteral("A coluna \"%1\" aparece duas vezes no cabeçalho.").arg(nome));
                     }
                     posicao[coluna] = i;
                 }
@@ -243,11 +263,12 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
         }
     }
     if (!faltam.isEmpty()) {
-        return recusado(QStringLiteral("O arquivo não é uma tabela de vagas: a primeira linha deve nomear as colunas "
-                                       "id, nome, andar, tipo e ocupada, como na exportação (%1).")
-                            .arg(Plural::frase(faltam.size(), QStringLiteral("falta a coluna "),
-                                               QStringLiteral("faltam as colunas ")) +
-                                 faltam.join(QStringLiteral(", "))));
+        return recusado(
+            QStringLiteral("O arquivo não é uma tabela de vagas: a primeira linha deve nomear as colunas "
+                           "id, nome, andar, tipo e ocupada, como na exportação (%1).")
+                .arg(Plural::frase(faltam.size(), QStringLiteral("falta a coluna "),
+                                   QStringLiteral("faltam as colunas ")) +
+                     faltam.join(QStringLiteral(", "))));
     }
     qsizetype guardar = 0;
     for (const qsizetype p : posicao) {
@@ -273,8 +294,11 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
         if (quantos == 1 && campos.front().trimmed().isEmpty()) {
             continue;
         }
-        const auto recusar = [&](const QString& motivo) {
-            resultado.recusas.append(QStringLiteral("linha %1: ").arg(Plural::numero(linha)) + motivo);
+        // Takes the reason as a function, so that no text is made past the ones kept.
+        const auto recusar = [&](const auto& motivo) {
+            if (resultado.recusas.size() < textosGuardados) {
+                resultado.recusas.append(QStringLiteral("linha %1: ").arg(Plural::numero(linha)) + motivo());
+            }
             ++resultado.linhasRecusadas;
         };
         // Spreadsheets leave empty fields after the last column; a row may also end before
@@ -284,81 +308,98 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo, c
             sobra = sobra || !campos[i].trimmed().isEmpty();
         }
         if (quantos < guardar || sobra) {
-            recusar(Plural::frase(quantos, QStringLiteral("tem %n coluna, o cabeçalho tem %1"),
-                                  QStringLiteral("tem %n colunas, o cabeçalho tem %1"))
-                        .arg(Plural::numero(colunasDoCabecalho)));
+            recusar([&] {
+                return Plural::frase(quantos, QStringLiteral("tem %n coluna, o cabeçalho tem %1"),
+                                     QStringLiteral("tem %n colunas, o cabeçalho tem %1"))
+                    .arg(Plural::numero(colunasDoCabecalho));
+            });
             continue;
         }
         // Our export puts an apostrophe before formula-like texts, a spreadsheet's CSV does
         // not: a value is the shown one when it is equal without that apostrophe (first, so
         // that our own files always read back exactly) or with it.
-        const QString& id = campos[posicao[Id]];
+        const QStringView id = campos[posicao[Id]];
         if (id.isEmpty()) {
-            recusar(QStringLiteral("sem id"));
+            recusar([&] { return QStringLiteral("sem id"); });
             continue;
         }
-        const QString semApostrofo = VagasCsv::semApostrofo(id);
-        auto vaga = porId.constFind(semApostrofo);
-        if (vaga == porId.cend()) {
-            vaga = porId.constFind(id);
+        const QStringView semApostrofo = VagasCsv::semApostrofo(id);
+        auto vaga = porId.constFind(semApostrofo.toString());
+        if (vaga == porId.cend() && semApostrofo.size() != id.size()) {
+            vaga = porId.constFind(id.toString());
         }
         if (vaga == porId.cend()) {
-            recusar(QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo)));
+            recusar([&] {
+                return QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo));
+            });
             continue;
         }
         const ParkingSpaceModel& atual = vagas.at(*vaga);
         if (const auto antes = vistas.constFind(*vaga); antes != vistas.cend()) {
-            recusar(QStringLiteral("vaga %1 repetida (já está na linha %2)")
-                        .arg(citado(atual.id()), Plural::numero(*antes)));
+            recusar([&] {
+                return QStringLiteral("vaga %1 repetida (já está na linha %2)")
+                    .arg(citado(atual.id()), Plural::numero(*antes));
+            });
             continue;
         }
         vistas.insert(*vaga, linha);
         qint64 andar = 0;
         if (!lerAndar(campos[posicao[Andar]], andar)) {
-            recusar(QStringLiteral("andar %1 não é um número inteiro").arg(citado(campos[posicao[Andar]])));
+            recusar([&] {
+                return QStringLiteral("andar %1 não é um número inteiro").arg(citado(campos[posicao[Andar]]));
+            });
             continue;
         }
-        const QString& tipoLido = campos[posicao[Tipo]];
-        const QString tipo = tipoLido == atual.type() ? tipoLido : VagasCsv::semApostrofo(tipoLido);
+        const QStringView tipoLido = campos[posicao[Tipo]];
+        const QStringView tipo = tipoLido == atual.type() ? tipoLido : VagasCsv::semApostrofo(tipoLido);
         if (tipo.isEmpty() && !atual.type().isEmpty()) {
-            recusar(QStringLiteral("tipo vazio"));
+            recusar([&] { return QStringLiteral("tipo vazio"); });
             continue;
         }
         bool ocupada = false;
         if (!lerOcupada(campos[posicao[Ocupada]], ocupada)) {
-            recusar(QStringLiteral("ocupada %1 não é \"sim\" nem \"não\"").arg(citado(campos[posicao[Ocupada]])));
+            recusar([&] {
+                return QStringLiteral("ocupada %1 não é \"sim\" nem \"não\"")
+                    .arg(citado(campos[posicao[Ocupada]]));
+            });
             continue;
         }
         if (posicao[Nome] >= 0) {
-            const QString& nome = campos[posicao[Nome]];
-            if (nome != atual.name() && VagasCsv::semApostrofo(nome) != atual.name()) {
+            const QStringView nome = campos[posicao[Nome]];
+            if (nome != atual.name() && VagasCsv::semApostrofo(nome) != atual.name() &&
+                ++resultado.linhasComNomeIgnorado <= textosGuardados) {
                 resultado.nomesIgnorados.append(
                     QStringLiteral("linha %1: nome %2 ignorado (a vaga continua %3)")
-                        .arg(Plural::numero(linha), citado(VagasCsv::semApostrofo(nome)), citado(atual.name())));
+                        .arg(Plural::numero(linha), citado(VagasCsv::semApostrofo(nome)),
+                             citado(atual.name())));
             }
         }
         if (andar == atual.floor() && tipo == atual.type() && ocupada == atual.isOccupied()) {
             ++resultado.linhasSemMudanca;
             continue;
         }
-        resultado.edicoes.append(ParkingSpaceModel(atual.id(), andar, atual.name(), ocupada, tipo));
+        resultado.edicoes.append(ParkingSpaceModel(atual.id(), andar, atual.name(), ocupada,
+                                                   tipo == atual.type() ? atual.type() : tipo.toString()));
     }
     resultado.vagasQueMudam = static_cast<int>(resultado.edicoes.size());
     return resultado;
 }
 
 ImportacaoDeVagas::Resultado ImportacaoDeVagas::lerArquivo(const QString& caminho,
-                                                          const QList<ParkingSpaceModel>& vagas) {
+                                                           const QList<ParkingSpaceModel>& vagas) {
     const QString nome = caminho.toLower();
-    for (const QString& planilha : {QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".ods")}) {
+    for (const QString& planilha :
+         {QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".ods")}) {
         if (nome.endsWith(planilha)) {
-            return recusado(QStringLiteral("O arquivo é uma planilha (%1), que o programa ainda não lê. ").arg(planilha) +
-                            comoCsv);
+            return recusado(
+                QStringLiteral("O arquivo é uma planilha (%1), que o programa ainda não lê. ").arg(planilha) +
+                comoCsv);
         }
     }
     if (nome.endsWith(QStringLiteral(".xls"))) {
-        return recusado(QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
-                        comoCsv);
+        return recusado(
+            QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
+            comoCsv);
     }
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {

@@ -37,17 +37,22 @@ public:
         int vagasQueMudam = 0;
         int linhasSemMudanca = 0;
         int linhasRecusadas = 0;
-        // One text per refused row, in file order: "linha 7: andar \"x\" não é um número
-        // inteiro". Lines are numbered as a spreadsheet shows them: the header is linha 1,
-        // a row with line breaks inside quotes is one line.
+        // One text per refused row, in file order, the first textosGuardados of them:
+        // "linha 7: andar \"x\" não é um número inteiro". Lines are numbered as a spreadsheet
+        // shows them: the header is linha 1, a row with line breaks inside quotes is one line.
         QStringList recusas;
-        // One text per row whose name differs, in file order:
-        // "linha 4: nome \"Nova\" ignorado (a vaga continua \"Vaga 1\")".
+        // One text per row whose name differs, in file order, the first textosGuardados of
+        // them: "linha 4: nome \"Nova\" ignorado (a vaga continua \"Vaga 1\")".
         QStringList nomesIgnorados;
+        // All the rows whose name differs.
+        int linhasComNomeIgnorado = 0;
 
         bool lido() const noexcept { return recusaDoArquivo.isEmpty(); }
     };
 
+    // Texts kept of each list (a hostile file can refuse millions of rows); the counts
+    // count them all.
+    static constexpr qsizetype textosGuardados = 1000;
     // Files larger than this are refused unread.
     static constexpr qint64 tamanhoMaximo = qint64(64) * 1024 * 1024;
 

@@ -52,7 +52,11 @@ bool VagasCsv::precisaDeApostrofo(QStringView texto) {
 }
 
 QString VagasCsv::semApostrofo(const QString& lido) {
-    if (lido.startsWith(u'\'') && precisaDeApostrofo(QStringView(lido).mid(1))) {
+    return semApostrofo(QStringView(lido)).size() == lido.size() ? lido : lido.mid(1);
+}
+
+QStringView VagasCsv::semApostrofo(QStringView lido) {
+    if (lido.startsWith(u'\'') && precisaDeApostrofo(lido.mid(1))) {
         return lido.mid(1);
     }
     return lido;
@@ -84,7 +88,9 @@ QByteArray VagasCsv::escrever(const QList<ParkingSpaceModel>& vagas, const std::
     QByteArray saida = cabecalho();
     const qsizetype linhas = posicoes ? static_cast<qsizetype>(posicoes->size()) : vagas.size();
     saida.reserve(saida.size() + linhas * 80);
-    auto linha = [&](const ParkingSpaceModel& vaga) { escreverLinha(saida, vaga, pendente && pendente(vaga.id())); };
+    auto linha = [&](const ParkingSpaceModel& vaga) {
+        escreverLinha(saida, vaga, pendente && pendente(vaga.id()));
+    };
     if (posicoes) {
         for (const int i : *posicoes) {
             linha(vagas.at(i));

@@ -36,4 +36,5 @@ public:
     static bool precisaDeApostrofo(QStringView texto);
     // A field as read back: without the apostrophe that campo() put in front, else as it is.
     static QString semApostrofo(const QString& lido);
+    static QStringView semApostrofo(QStringView lido);
 };

@@ -45,7 +45,9 @@ struct Pasta {
 // end the C string, is written "_x0000_" here.
 QByteArray textoDaCelula(const QString& valor) {
     QByteArray bytes = valor.toUtf8();
-    const auto hexa = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto hexa = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
     const auto escape = [&](qsizetype i) {
         return i + 6 < bytes.size() && bytes[i] == '_' && bytes[i + 1] == 'x' && hexa(bytes[i + 2]) &&
                hexa(bytes[i + 3]) && hexa(bytes[i + 4]) && hexa(bytes[i + 5]) && bytes[i + 6] == '_';
@@ -74,13 +76,15 @@ QString motivo(lxw_error erro) {
 }  // namespace
 
 void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceModel>& vagas,
-                             const std::vector<int>* posicoes, const std::function<bool(const QString& id)>& pendente) {
+                             const std::vector<int>* posicoes,
+                             const std::function<bool(const QString& id)>& pendente) {
     const QString mostrado = QDir::toNativeSeparators(caminho);
     const qsizetype linhas = posicoes ? static_cast<qsizetype>(posicoes->size()) : vagas.size();
     if (linhas > linhasMaximas) {
-        throw Failure(QStringLiteral("Uma planilha comporta no máximo %1 vagas; há %2 para exportar. Use um filtro "
-                                     "ou exporte em CSV.")
-                          .arg(Plural::numero(linhasMaximas), Plural::numero(linhas)));
+        throw Failure(
+            QStringLiteral("Uma planilha comporta no máximo %1 vagas; há %2 para exportar. Use um filtro "
+                           "ou exporte em CSV.")
+                .arg(Plural::numero(linhasMaximas), Plural::numero(linhas)));
     }
     const auto vaga = [&](qsizetype linha) -> const ParkingSpaceModel& {
         return posicoes ? vagas.at((*posicoes)[static_cast<size_t>(linha)]) : vagas.at(linha);
@@ -91,7 +95,8 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
     const QFileInfo destino(caminho);
     QTemporaryFile temporario(destino.absoluteDir().filePath(destino.fileName() + QStringLiteral(".XXXXXX")));
     if (!temporario.open()) {
-        throw Failure(QStringLiteral("Não foi possível gravar %1: %2").arg(mostrado, temporario.errorString()));
+        throw Failure(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(mostrado, temporario.errorString()));
     }
     temporario.close();
     const QByteArray arquivoTemporario = QFile::encodeName(temporario.fileName());
@@ -123,11 +128,13 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
 
     const auto falha = [&](lxw_error erro, qsizetype linha) {
         if (erro == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-            return Failure(QStringLiteral("A vaga \"%1\" tem um texto maior que os %2 caracteres que uma célula de "
-                                          "planilha comporta; exporte em CSV.")
-                               .arg(vaga(linha).id(), Plural::numero(textoMaximo)));
+            return Failure(
+                QStringLiteral("A vaga \"%1\" tem um texto maior que os %2 caracteres que uma célula de "
+                               "planilha comporta; exporte em CSV.")
+                    .arg(vaga(linha).id(), Plural::numero(textoMaximo)));
         }
-        return Failure(QStringLiteral("Não foi possível escrever a planilha %1: %2").arg(mostrado, motivo(erro)));
+        return Failure(
+            QStringLiteral("Não foi possível escrever a planilha %1: %2").arg(mostrado, motivo(erro)));
     };
     const char* const cabecalho[Colunas] = {"id", "nome", "andar", "tipo", "ocupada", "pendente"};
     for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
@@ -150,17 +157,20 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
         if (!erro) {
             erro = v.floor() >= -exato && v.floor() <= exato
                        ? worksheet_write_number(folha, linha, Andar, static_cast<double>(v.floor()), nullptr)
-                       : worksheet_write_string(folha, linha, Andar, QByteArray::number(v.floor()).constData(), nullptr);
+                       : worksheet_write_string(folha, linha, Andar,
+                                                QByteArray::number(v.floor()).constData(), nullptr);
         }
         if (!erro) {
             erro = worksheet_write_string(folha, linha, Tipo, texto(v.type()).constData(), nullptr);
         }
         if (!erro) {
-            erro = worksheet_write_string(folha, linha, Ocupada, (v.isOccupied() ? sim : nao).constData(), nullptr);
+            erro = worksheet_write_string(folha, linha, Ocupada, (v.isOccupied() ? sim : nao).constData(),
+                                          nullptr);
         }
         if (!erro) {
             const bool emEspera = pendente && pendente(v.id());
-            erro = worksheet_write_string(folha, linha, Pendente, (emEspera ? sim : nao).constData(), nullptr);
+            erro =
+                worksheet_write_string(folha, linha, Pendente, (emEspera ? sim : nao).constData(), nullptr);
         }
         if (erro) {
             throw falha(erro, i);
@@ -172,7 +182,8 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
     if (const lxw_error erro = workbook_close(livro)) {
         throw Failure(QStringLiteral("Não foi possível gravar %1: %2").arg(mostrado, motivo(erro)));
     }
-    if (std::rename(arquivoTemporario.constData(), QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
+    if (std::rename(arquivoTemporario.constData(),
+                    QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
         throw Failure(QStringLiteral("Não foi possível gravar %1: %2")
                           .arg(mostrado, QString::fromLocal8Bit(std::strerror(errno))));
     }

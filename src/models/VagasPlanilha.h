@@ -21,7 +21,8 @@ public:
     // which spaces have an edit still to be saved. Raises a Failure with the reason in
     // Portuguese when the file cannot be written.
     static void escrever(const QString& caminho, const QList<ParkingSpaceModel>& vagas,
-                         const std::vector<int>* posicoes, const std::function<bool(const QString& id)>& pendente);
+                         const std::vector<int>* posicoes,
+                         const std::function<bool(const QString& id)>& pendente);
 
     // Rows a sheet holds below its header.
     static constexpr qsizetype linhasMaximas = 1048575;

@@ -18,12 +18,14 @@ PreviaDeImportacaoDialog* PreviaDeImportacaoDialog::abrir(QWidget* parent,
 }
 
 QString PreviaDeImportacaoDialog::resumo(const ImportacaoDeVagas::Resultado& resultado) {
-    return Plural::frase(resultado.vagasQueMudam, QStringLiteral("%n vaga muda"), QStringLiteral("%n vagas mudam")) +
+    return Plural::frase(resultado.vagasQueMudam, QStringLiteral("%n vaga muda"),
+                         QStringLiteral("%n vagas mudam")) +
            QStringLiteral(", ") +
            Plural::frase(resultado.linhasSemMudanca, QStringLiteral("%n linha sem mudança"),
                          QStringLiteral("%n linhas sem mudança")) +
            QStringLiteral(", ") +
-           Plural::frase(resultado.linhasRecusadas, QStringLiteral("%n recusada"), QStringLiteral("%n recusadas"));
+           Plural::frase(resultado.linhasRecusadas, QStringLiteral("%n recusada"),
+                         QStringLiteral("%n recusadas"));
 }
 
 PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resultado& resultado,
@@ -41,7 +43,8 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     setModal(true);
 
     const bool lido = resultado.lido();
-    const QString texto = lido ? resumo(resultado) : QStringLiteral("Arquivo recusado: ") + resultado.recusaDoArquivo;
+    const QString texto =
+        lido ? resumo(resultado) : QStringLiteral("Arquivo recusado: ") + resultado.recusaDoArquivo;
     m_resumo->setObjectName(QStringLiteral("resumoDaImportacao"));
     m_resumo->setText(texto);
     m_resumo->setAccessibleName(texto);
@@ -53,19 +56,18 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     m_detalhes->setAccessibleName(QStringLiteral("Linhas recusadas e nomes ignorados"));
     m_detalhes->setSelectionMode(QAbstractItemView::SingleSelection);
     m_detalhes->setUniformItemSizes(true);
-    const auto listar = [this](const QStringList& linhas, const QString& umaMais, const QString& variasMais) {
-        const qsizetype mostradas = std::min(linhas.size(), linhasMostradas);
-        for (qsizetype i = 0; i < mostradas; ++i) {
-            m_detalhes->addItem(linhas.at(i));
-        }
-        if (linhas.size() > mostradas) {
-            m_detalhes->addItem(Plural::frase(linhas.size() - mostradas, umaMais, variasMais));
+    // The import keeps the first texts of each list and counts them all.
+    const auto listar = [this](const QStringList& linhas, qsizetype todas, const QString& umaMais,
+                               const QString& variasMais) {
+        m_detalhes->addItems(linhas);
+        if (todas > linhas.size()) {
+            m_detalhes->addItem(Plural::frase(todas - linhas.size(), umaMais, variasMais));
         }
     };
-    listar(resultado.recusas, QStringLiteral("… e mais %n linha recusada"),
+    listar(resultado.recusas, resultado.linhasRecusadas, QStringLiteral("… e mais %n linha recusada"),
            QStringLiteral("… e mais %n linhas recusadas"));
-    listar(resultado.nomesIgnorados, QStringLiteral("… e mais %n nome ignorado"),
-           QStringLiteral("… e mais %n nomes ignorados"));
+    listar(resultado.nomesIgnorados, resultado.linhasComNomeIgnorado,
+           QStringLiteral("… e mais %n nome ignorado"), QStringLiteral("… e mais %n nomes ignorados"));
     m_detalhes->setVisible(m_detalhes->count() > 0);
     if (m_detalhes->count() > 0) {
         m_detalhes->setCurrentRow(0);

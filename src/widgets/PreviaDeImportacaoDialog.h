@@ -12,7 +12,8 @@ class QPushButton;
 
 // "Importar planilha": what an imported file would do, before anything changes. A line of
 // counts ("3 vagas mudam, 1 linha sem mudança, 2 recusadas"), then the refused rows with
-// their reasons and the ignored name changes, one per line (the first thousand of each).
+// their reasons and the ignored name changes, one per line (the texts that the import kept,
+// then how many more there are).
 // "Aplicar" hands the edits to `onAplicar` and closes; it is off when nothing would change.
 // "Cancelar" and Escape close handing nothing. For a file refused as a whole the dialog
 // shows why, and has only "Fechar".
@@ -25,13 +26,11 @@ public:
     static PreviaDeImportacaoDialog* abrir(QWidget* parent, const ImportacaoDeVagas::Resultado& resultado,
                                            OnAplicar onAplicar);
 
-    PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resultado& resultado, OnAplicar onAplicar, QWidget* parent);
+    PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resultado& resultado, OnAplicar onAplicar,
+                             QWidget* parent);
 
     // "N vagas mudam, M linhas sem mudança, K recusadas", each count in its right number.
     static QString resumo(const ImportacaoDeVagas::Resultado& resultado);
-
-    // Lines of each kind the list shows; the rest is counted in one last line.
-    static constexpr qsizetype linhasMostradas = 1000;
 
 private:
     void aplicar();

@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("zero is plural") << qint64(0) << QStringLiteral("0 alterações pendentes");
         QTest::newRow("one") << qint64(1) << QStringLiteral("1 alteração pendente");
         QTest::newRow("two") << qint64(2) << QStringLiteral("2 alterações pendentes");
-        QTest::newRow("thousands grouped by dots") << qint64(1000) << QStringLiteral("1.000 alterações pendentes");
+        QTest::newRow("thousands grouped by dots")
+            << qint64(1000) << QStringLiteral("1.000 alterações pendentes");
         QTest::newRow("millions") << qint64(1234567) << QStringLiteral("1.234.567 alterações pendentes");
         QTest::newRow("minus one") << qint64(-1) << QStringLiteral("-1 alteração pendente");
     }
@@ -31,7 +32,8 @@ private slots:
     void contagens() {
         QFETCH(qint64, n);
         QFETCH(QString, texto);
-        QCOMPARE(Plural::frase(n, QStringLiteral("%n alteração pendente"), QStringLiteral("%n alterações pendentes")),
+        QCOMPARE(Plural::frase(n, QStringLiteral("%n alteração pendente"),
+                               QStringLiteral("%n alterações pendentes")),
                  texto);
     }
 

@@ -17,7 +17,8 @@ namespace {
 
 const QList<ParkingSpaceModel>& fixas() {
     static const QList<ParkingSpaceModel> vagas{
-        ParkingSpaceModel(QStringLiteral("a"), 1, QStringLiteral("Vaga 1"), false, QStringLiteral("Electric")),
+        ParkingSpaceModel(QStringLiteral("a"), 1, QStringLiteral("Vaga 1"), false,
+                          QStringLiteral("Electric")),
         ParkingSpaceModel(QStringLiteral("b"), -1, QStringLiteral("=B"), true, QStringLiteral("Pcd")),
         ParkingSpaceModel(QStringLiteral("1"), 0, QString(), false, QString()),
     };
@@ -45,7 +46,8 @@ void conferir(const ImportacaoDeVagas::Resultado& r, const QList<ParkingSpaceMod
             if (v.id() == e.id()) {
                 achada = true;
                 FUZZ_CHECK(v.name() == e.name());
-                FUZZ_CHECK(v.floor() != e.floor() || v.type() != e.type() || v.isOccupied() != e.isOccupied());
+                FUZZ_CHECK(v.floor() != e.floor() || v.type() != e.type() ||
+                           v.isOccupied() != e.isOccupied());
                 break;
             }
         }

@@ -15,7 +15,8 @@
 
 namespace {
 
-ParkingSpaceModel vaga(const QString& id, const QString& name, const QString& type, bool occupied, qint64 floor) {
+ParkingSpaceModel vaga(const QString& id, const QString& name, const QString& type, bool occupied,
+                       qint64 floor) {
     return ParkingSpaceModel(id, floor, name, occupied, type);
 }
 
@@ -23,7 +24,8 @@ ParkingSpaceModel vaga(const QString& id, const QString& name, const QString& ty
 // boldness, the frozen pane, the filter range and the column widths.
 QJsonObject lerComOpenpyxl(const QString& arquivo) {
     // Debian's interpreter, which has openpyxl (python3-openpyxl), whatever else is on PATH.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     if (python.isEmpty()) {
         return {};
     }
@@ -67,11 +69,23 @@ private slots:
         QTest::newRow("LF LF then @") << QStringLiteral("\n\n@x") << QByteArray("\"'\n\n@x\"");
         QTest::newRow("CR LF then -") << QStringLiteral("\r\n-2") << QByteArray("\"'\r\n-2\"");
         QTest::newRow("LF then plain text") << QStringLiteral("\nVaga") << QByteArray("\"\nVaga\"");
-        QTest::newRow("fullwidth equals") << QStringLiteral("＝1+1") << QByteArray("'\xef\xbc\x9d" "1+1");
-        QTest::newRow("fullwidth plus") << QStringLiteral("＋55") << QByteArray("'\xef\xbc\x8b" "55");
-        QTest::newRow("fullwidth minus") << QStringLiteral("－2") << QByteArray("'\xef\xbc\x8d" "2");
+        QTest::newRow("fullwidth equals") << QStringLiteral("＝1+1")
+                                          << QByteArray(
+                                                 "'\xef\xbc\x9d"
+                                                 "1+1");
+        QTest::newRow("fullwidth plus") << QStringLiteral("＋55")
+                                        << QByteArray(
+                                               "'\xef\xbc\x8b"
+                                               "55");
+        QTest::newRow("fullwidth minus") << QStringLiteral("－2")
+                                         << QByteArray(
+                                                "'\xef\xbc\x8d"
+                                                "2");
         QTest::newRow("fullwidth at") << QStringLiteral("＠x") << QByteArray("'\xef\xbc\xa0x");
-        QTest::newRow("LF then fullwidth equals") << QStringLiteral("\n＝1") << QByteArray("\"'\n\xef\xbc\x9d" "1\"");
+        QTest::newRow("LF then fullwidth equals") << QStringLiteral("\n＝1")
+                                                  << QByteArray(
+                                                         "\"'\n\xef\xbc\x9d"
+                                                         "1\"");
         // An apostrophe of the data before a formula gets one more, so reading takes one away.
         QTest::newRow("apostrophe then =") << QStringLiteral("'=1") << QByteArray("''=1");
         QTest::newRow("apostrophe then text") << QStringLiteral("'Vaga") << QByteArray("'Vaga");
@@ -92,15 +106,16 @@ private slots:
 
     void planilhaLidaDeVolta() {
         QList<ParkingSpaceModel> lista{
-            vaga(QStringLiteral("a1"), QStringLiteral("Vaga 1 São João"), QStringLiteral("Electric"), true, 1),
-            vaga(QStringLiteral("=1+1"), QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), QStringLiteral("@SUM(A1)"),
-                 false, -2),
-            vaga(QStringLiteral("b"), QStringLiteral("Duas\nlinhas; vírgula, \"aspas\""), QStringLiteral("-1"), false,
-                 0),
-            vaga(QStringLiteral("c"), QString(QChar(0)) + QStringLiteral("Emoji \U0001F697\r\n_x0041_\x01"), QString(), true,
-                 std::numeric_limits<qint64>::min()),
-            vaga(QStringLiteral("d"), QStringLiteral("Longa ") + QString(60, u'x'), QStringLiteral("Pcd"), false,
-                 9007199254740992),
+            vaga(QStringLiteral("a1"), QStringLiteral("Vaga 1 São João"), QStringLiteral("Electric"), true,
+                 1),
+            vaga(QStringLiteral("=1+1"), QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"),
+                 QStringLiteral("@SUM(A1)"), false, -2),
+            vaga(QStringLiteral("b"), QStringLiteral("Duas\nlinhas; vírgula, \"aspas\""),
+                 QStringLiteral("-1"), false, 0),
+            vaga(QStringLiteral("c"), QString(QChar(0)) + QStringLiteral("Emoji \U0001F697\r\n_x0041_\x01"),
+                 QString(), true, std::numeric_limits<qint64>::min()),
+            vaga(QStringLiteral("d"), QStringLiteral("Longa ") + QString(60, u'x'), QStringLiteral("Pcd"),
+                 false, 9007199254740992),
         };
         const std::vector<int> mostradas{4, 0, 1, 2, 3};
         QTemporaryDir pasta;
@@ -111,7 +126,8 @@ private slots:
 
         const QJsonObject lido = lerComOpenpyxl(arquivo);
         QVERIFY2(!lido.isEmpty(), "python3 with openpyxl is needed for this test");
-        QCOMPARE(lido.value(QStringLiteral("folhas")).toVariant().toStringList(), QStringList{QStringLiteral("Vagas")});
+        QCOMPARE(lido.value(QStringLiteral("folhas")).toVariant().toStringList(),
+                 QStringList{QStringLiteral("Vagas")});
         const QJsonArray linhas = lido.value(QStringLiteral("linhas")).toArray();
         QCOMPARE(linhas.size(), 6);
         const auto valores = [&](int linha) {
@@ -129,15 +145,17 @@ private slots:
             }
             return letras;
         };
-        QCOMPARE(valores(0), (QStringList{QStringLiteral("id"), QStringLiteral("nome"), QStringLiteral("andar"),
-                                          QStringLiteral("tipo"), QStringLiteral("ocupada"), QStringLiteral("pendente")}));
+        QCOMPARE(valores(0), (QStringList{QStringLiteral("id"), QStringLiteral("nome"),
+                                          QStringLiteral("andar"), QStringLiteral("tipo"),
+                                          QStringLiteral("ocupada"), QStringLiteral("pendente")}));
         for (int linha = 1; linha <= 5; ++linha) {
             const ParkingSpaceModel& v = lista.at(mostradas[linha - 1]);
             const bool exato = v.floor() >= -(qint64(1) << 53) && v.floor() <= (qint64(1) << 53);
             QCOMPARE(valores(linha),
-                     (QStringList{v.id(), v.name(), QString::number(v.floor()), v.type(),
-                                  v.isOccupied() ? QStringLiteral("sim") : QStringLiteral("não"),
-                                  v.id() == QStringLiteral("=1+1") ? QStringLiteral("sim") : QStringLiteral("não")}));
+                     (QStringList{
+                         v.id(), v.name(), QString::number(v.floor()), v.type(),
+                         v.isOccupied() ? QStringLiteral("sim") : QStringLiteral("não"),
+                         v.id() == QStringLiteral("=1+1") ? QStringLiteral("sim") : QStringLiteral("não")}));
             // Text cells everywhere (never "f", a formula), a number for the floor where a
             // number cell holds it exactly. An empty text is an empty cell.
             QCOMPARE(tipos(linha), QStringLiteral("ss") + (exato ? u'n' : u's') +
@@ -163,7 +181,8 @@ private slots:
             VagasPlanilha::escrever(arquivo, lista, nullptr, {});
             QFAIL("no failure");
         } catch (const Failure& falha) {
-            QVERIFY2(falha.text().startsWith(QStringLiteral("Não foi possível gravar ") + arquivo + QStringLiteral(": ")),
+            QVERIFY2(falha.text().startsWith(QStringLiteral("Não foi possível gravar ") + arquivo +
+                                             QStringLiteral(": ")),
                      qPrintable(falha.text()));
         }
         QVERIFY(!QFileInfo::exists(arquivo));
@@ -184,8 +203,9 @@ private slots:
             VagasPlanilha::escrever(arquivo, lista, nullptr, {});
             QFAIL("no failure");
         } catch (const Failure& falha) {
-            QCOMPARE(falha.text(), QStringLiteral("A vaga \"a\" tem um texto maior que os 32.767 caracteres que uma "
-                                                  "célula de planilha comporta; exporte em CSV."));
+            QCOMPARE(falha.text(),
+                     QStringLiteral("A vaga \"a\" tem um texto maior que os 32.767 caracteres que uma "
+                                    "célula de planilha comporta; exporte em CSV."));
         }
         QVERIFY(antigo.open(QIODevice::ReadOnly));
         QCOMPARE(antigo.readAll(), QByteArray("antigo"));

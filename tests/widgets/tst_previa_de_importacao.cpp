@@ -20,6 +20,7 @@ ImportacaoDeVagas::Resultado resultado(int mudam, int semMudanca, const QStringL
     r.linhasRecusadas = static_cast<int>(recusas.size());
     r.recusas = recusas;
     r.nomesIgnorados = {QStringLiteral("linha 3: nome \"B\" ignorado (a vaga continua \"A\")")};
+    r.linhasComNomeIgnorado = 1;
     return r;
 }
 
@@ -44,9 +45,12 @@ private slots:
         QTest::addColumn<int>("semMudanca");
         QTest::addColumn<int>("recusadas");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("ones") << 1 << 1 << 1 << QStringLiteral("1 vaga muda, 1 linha sem mudança, 1 recusada");
-        QTest::newRow("many") << 2 << 1000 << 3 << QStringLiteral("2 vagas mudam, 1.000 linhas sem mudança, 3 recusadas");
-        QTest::newRow("none") << 0 << 0 << 0 << QStringLiteral("0 vagas mudam, 0 linhas sem mudança, 0 recusadas");
+        QTest::newRow("ones") << 1 << 1 << 1
+                              << QStringLiteral("1 vaga muda, 1 linha sem mudança, 1 recusada");
+        QTest::newRow("many") << 2 << 1000 << 3
+                              << QStringLiteral("2 vagas mudam, 1.000 linhas sem mudança, 3 recusadas");
+        QTest::newRow("none") << 0 << 0 << 0
+                              << QStringLiteral("0 vagas mudam, 0 linhas sem mudança, 0 recusadas");
     }
 
     void contagens() {
@@ -67,7 +71,8 @@ private slots:
         QListWidget* lista = achar<QListWidget>(dialogo, "detalhesDaImportacao");
         QVERIFY(lista);
         QCOMPARE(lista->count(), recusadas + 1);
-        QCOMPARE(lista->item(recusadas)->text(), QStringLiteral("linha 3: nome \"B\" ignorado (a vaga continua \"A\")"));
+        QCOMPARE(lista->item(recusadas)->text(),
+                 QStringLiteral("linha 3: nome \"B\" ignorado (a vaga continua \"A\")"));
         QCOMPARE(achar<QPushButton>(dialogo, "aplicarImportacaoButton")->isEnabled(), mudam > 0);
     }
 
@@ -79,11 +84,12 @@ private slots:
         janela.show();
         QList<ParkingSpaceModel> recebidas;
         int chamadas = 0;
-        auto* dialogo = PreviaDeImportacaoDialog::abrir(&janela, resultado(2, 0, {QStringLiteral("linha 2: sem id")}),
-                                                        [&](const QList<ParkingSpaceModel>& edicoes) {
-                                                            recebidas = edicoes;
-                                                            ++chamadas;
-                                                        });
+        auto* dialogo =
+            PreviaDeImportacaoDialog::abrir(&janela, resultado(2, 0, {QStringLiteral("linha 2: sem id")}),
+                                            [&](const QList<ParkingSpaceModel>& edicoes) {
+                                                recebidas = edicoes;
+                                                ++chamadas;
+                                            });
         QPointer<PreviaDeImportacaoDialog> aberto(dialogo);
         QVERIFY(QTest::qWaitForWindowActive(dialogo));
         QListWidget* lista = achar<QListWidget>(*dialogo, "detalhesDaImportacao");
@@ -113,6 +119,25 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(aberto.isNull());
         QCOMPARE(chamadas, 0);
+    }
+
+    // The texts that the import kept, then how many more there are.
+    void textosAlemDosGuardados() {
+        ImportacaoDeVagas::Resultado r =
+            resultado(0, 0, {QStringLiteral("linha 2: sem id"), QStringLiteral("linha 3: sem id")});
+        r.linhasRecusadas = 5;
+        r.linhasComNomeIgnorado = 2;
+        QWidget janela;
+        PreviaDeImportacaoDialog dialogo(r, {}, &janela);
+        QListWidget* lista = achar<QListWidget>(dialogo, "detalhesDaImportacao");
+        QStringList textos;
+        for (int i = 0; i < lista->count(); ++i) {
+            textos.append(lista->item(i)->text());
+        }
+        QCOMPARE(textos, (QStringList{QStringLiteral("linha 2: sem id"), QStringLiteral("linha 3: sem id"),
+                                      QStringLiteral("… e mais 3 linhas recusadas"),
+                                      QStringLiteral("linha 3: nome \"B\" ignorado (a vaga continua \"A\")"),
+                                      QStringLiteral("… e mais 1 nome ignorado")}));
     }
 
     void arquivoRecusado() {
