@@ -77,6 +77,7 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
                        "A importação não muda nomes de vagas."),
         this);
     explicacao->setObjectName(QStringLiteral("explicacaoDaImportacao"));
+    explicacao->setAccessibleName(explicacao->text());
     explicacao->setWordWrap(true);
     explicacao->setVisible(lido);
 
