@@ -22,8 +22,10 @@
 // also "nao", "s"/"n", "true"/"false", "verdadeiro"/"falso", "1"/"0", "ocupada"/"ocupado"
 // and "livre", in any case. A row that cannot be read is refused with its reason.
 //
-// An .xlsx (or .ods, or the old .xls) file is refused with a request to save it as CSV:
-// Debian ships no maintained C or C++ library that reads those formats.
+// An .xlsx (or .ods, or the old .xls) file is refused with a request to save it as CSV.
+// Debian's one C/C++ reader of .xlsx, Orcus 0.17 (liborcus), skips inline-string cells
+// (what libxlsxwriter's streaming mode and openpyxl write) and ends the whole process on an
+// assertion with some damaged files; the other readers in Debian are Perl, Python, Go, R.
 class ImportacaoDeVagas {
 public:
     struct Resultado {
