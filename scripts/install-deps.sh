@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6svgwidgets6
   # coroutines for Qt, the secure store, JSON
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libsimdjson-dev nlohmann-json3-dev
+  # the toolkit's own texts in Brazilian Portuguese (qtbase_pt_BR.qm); the .xlsx export
+  qt6-translations-l10n libxlsxwriter-dev
   # the stand-in API
   libcpp-httplib-dev libsqlite3-dev libsodium-dev libssl-dev
   # tests and benchmarks: a real Secret Service on a private session bus, a virtual display
@@ -27,8 +29,9 @@ PACKAGES=(
   # tests/a11y: the program driven through the desktop's accessibility bus (AT-SPI), with
   # keys sent through XTEST, on a virtual display
   at-spi2-core python3 python3-pyatspi xdotool
-  # the CSV export test reads the file back with Python's standard csv module
-  python3-minimal
+  # the CSV export test reads the file back with Python's standard csv module, the .xlsx
+  # export test with openpyxl
+  python3-minimal python3-openpyxl
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include "app/BuiltInPicture.h"
 #include "app/MyApp.h"
 #include "app/SetupLocator.h"
+#include "app/TraducoesDoQt.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tuvira-admin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tuvira Admin"));
+    // Before the first widget, so that the toolkit's dialogs, buttons and menus are in
+    // Portuguese from the start.
+    TraducoesDoQt::instalar(app);
     // The desktop matches the window to br.com.tuvira.Admin.desktop and shows that entry's
     // icon from the icon theme. The window also carries the same icon, built in at two small
     // sizes, for window managers that look no further. Looking it up in the theme here, or

@@ -2,6 +2,7 @@
 
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
+#include "app/Plural.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -47,8 +48,8 @@ AppRoot* AppRoot::raiz(const QWidget* widget) {
 }
 
 QString AppRoot::textoDaPergunta(int quantas, const QString& pergunta) {
-    return (quantas == 1 ? QStringLiteral("Há 1 alteração não salva. ")
-                         : QStringLiteral("Há %1 alterações não salvas. ").arg(quantas)) +
+    return Plural::frase(quantas, QStringLiteral("Há %n alteração não salva. "),
+                         QStringLiteral("Há %n alterações não salvas. ")) +
            pergunta;
 }
 

@@ -26,14 +26,46 @@ QByteArray VagasCsv::cabecalho() {
     return QByteArrayLiteral("id,nome,andar,tipo,ocupada,pendente\r\n");
 }
 
+bool VagasCsv::precisaDeApostrofo(QStringView texto) {
+    qsizetype i = 0;
+    while (i < texto.size() && texto.at(i) == u'\'') {
+        ++i;
+    }
+    if (i == texto.size()) {
+        return false;
+    }
+    const auto sinal = [](char16_t c) {
+        return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\uFF1D' || c == u'\uFF0B' ||
+               c == u'\uFF0D' || c == u'\uFF20';
+    };
+    const char16_t primeiro = texto.at(i).unicode();
+    if (sinal(primeiro) || primeiro == u'\t' || primeiro == u'\r' || primeiro == u'\0') {
+        return true;
+    }
+    if (primeiro != u'\n') {
+        return false;
+    }
+    while (i < texto.size() && (texto.at(i) == u'\n' || texto.at(i) == u'\r')) {
+        ++i;
+    }
+    return i < texto.size() && sinal(texto.at(i).unicode());
+}
+
+QString VagasCsv::semApostrofo(const QString& lido) {
+    return semApostrofo(QStringView(lido)).size() == lido.size() ? lido : lido.mid(1);
+}
+
+QStringView VagasCsv::semApostrofo(QStringView lido) {
+    if (lido.startsWith(u'\'') && precisaDeApostrofo(lido.mid(1))) {
+        return lido.mid(1);
+    }
+    return lido;
+}
+
 QByteArray VagasCsv::campo(const QString& texto) {
     QByteArray bytes = texto.toUtf8();
-    if (!bytes.isEmpty()) {
-        const char primeiro = bytes.front();
-        if (primeiro == '=' || primeiro == '+' || primeiro == '-' || primeiro == '@' || primeiro == '\t' ||
-            primeiro == '\r') {
-            bytes.prepend('\'');
-        }
+    if (precisaDeApostrofo(texto)) {
+        bytes.prepend('\'');
     }
     bool aspas = false;
     for (const char c : bytes) {
@@ -56,7 +88,9 @@ QByteArray VagasCsv::escrever(const QList<ParkingSpaceModel>& vagas, const std::
     QByteArray saida = cabecalho();
     const qsizetype linhas = posicoes ? static_cast<qsizetype>(posicoes->size()) : vagas.size();
     saida.reserve(saida.size() + linhas * 80);
-    auto linha = [&](const ParkingSpaceModel& vaga) { escreverLinha(saida, vaga, pendente && pendente(vaga.id())); };
+    auto linha = [&](const ParkingSpaceModel& vaga) {
+        escreverLinha(saida, vaga, pendente && pendente(vaga.id()));
+    };
     if (posicoes) {
         for (const int i : *posicoes) {
             linha(vagas.at(i));

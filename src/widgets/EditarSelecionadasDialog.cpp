@@ -1,5 +1,6 @@
 #include "widgets/EditarSelecionadasDialog.h"
 
+#include "app/Plural.h"
 #include "models/ParkingSpaceKind.h"
 #include "widgets/EditarVagaDialog.h"
 
@@ -37,9 +38,8 @@ EditarSelecionadasDialog::EditarSelecionadasDialog(int quantidade, std::function
     setAccessibleName(QStringLiteral("Editar selecionadas"));
     setModal(true);
 
-    auto* titulo = new QLabel(quantidade == 1 ? QStringLiteral("1 vaga selecionada")
-                                              : QStringLiteral("%1 vagas selecionadas").arg(quantidade),
-                              this);
+    auto* titulo = new QLabel(
+        Plural::frase(quantidade, QStringLiteral("%n vaga selecionada"), QStringLiteral("%n vagas selecionadas")), this);
     titulo->setObjectName(QStringLiteral("tituloEditarSelecionadas"));
     titulo->setStyleSheet(QStringLiteral("font-size: 18px;"));
     auto* explicacao = new QLabel(QStringLiteral("O que ficar em \"Manter\" continua como está em cada vaga."), this);

@@ -1,5 +1,6 @@
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 
+#include "app/Plural.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
@@ -154,8 +155,9 @@ void BarraDeFiltros::mostrarFiltro() {
 void BarraDeFiltros::mostrarContagem() {
     const int total = m_state->vagas()->rowCount();
     const int mostradas = m_state->visiveis()->rowCount();
-    const QString texto = total == 1 ? QStringLiteral("Mostrando %1 de 1 vaga").arg(mostradas)
-                                     : QStringLiteral("Mostrando %1 de %2 vagas").arg(mostradas).arg(total);
+    const QString texto = Plural::frase(total, QStringLiteral("Mostrando %1 de %n vaga"),
+                                        QStringLiteral("Mostrando %1 de %n vagas"))
+                              .arg(Plural::numero(mostradas));
     m_contagem->setText(texto);
     m_contagem->setAccessibleName(texto);
 }

@@ -1,6 +1,7 @@
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 
 #include "app/Diagnostics.h"
+#include "app/Plural.h"
 #include "app/Settings.h"
 #include "models/VagasModel.h"
 #include "net/Failure.h"
@@ -8,7 +9,6 @@
 #include "services/StorageService.h"
 #include "services/TokenRead.h"
 
-#include <QLocale>
 #include <QPointer>
 
 #include <optional>
@@ -153,10 +153,9 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
         co_return fim;
     }
     if (fim == Fim::Interrompido) {
-        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-        Q_EMIT messageRequested(QStringLiteral("Envio interrompido: %1 de %2 %3 enviadas")
-                                    .arg(brasil.toString(m_enviados), brasil.toString(m_total),
-                                         m_total == 1 ? QStringLiteral("alteração") : QStringLiteral("alterações")));
+        Q_EMIT messageRequested(Plural::frase(m_total, QStringLiteral("Envio interrompido: %1 de %n alteração enviada"),
+                                              QStringLiteral("Envio interrompido: %1 de %n alterações enviadas"))
+                                    .arg(Plural::numero(m_enviados)));
         co_return fim;
     }
     Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));

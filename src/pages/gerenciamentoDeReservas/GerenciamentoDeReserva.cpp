@@ -1,6 +1,7 @@
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 
 #include "app/MessageBar.h"
+#include "app/Plural.h"
 #include "app/Theme.h"
 #include "models/ParkingSpaceKind.h"
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -202,12 +204,57 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
                                 .arg(Theme::strongAccentCss(), Theme::focusRingCss()));
     connect(m_salvar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::salvarAlteracoes);
 
+    // While a pass sends: how far it has come, and a way to stop it.
+    auto* envio = new QWidget(m_areaDasVagas);
+    envio->setObjectName(QStringLiteral("envioEmAndamento"));
+    auto* textoDoEnvio = new QLabel(envio);
+    textoDoEnvio->setObjectName(QStringLiteral("textoDoEnvio"));
+    auto* barraDoEnvio = new QProgressBar(envio);
+    barraDoEnvio->setObjectName(QStringLiteral("barraDoEnvio"));
+    barraDoEnvio->setAccessibleName(QStringLiteral("Envio das alterações"));
+    barraDoEnvio->setTextVisible(false);
+    barraDoEnvio->setFixedWidth(110);
+    auto* parar = new QPushButton(QStringLiteral("Parar envio"), envio);
+    parar->setObjectName(QStringLiteral("pararEnvioButton"));
+    parar->setAccessibleName(parar->text());
+    parar->setAutoDefault(true);
+    connect(parar, &QPushButton::clicked, m_state->envio(), &EnvioDeAlteracoes::parar);
+    auto* linhaDoEnvio = new QVBoxLayout(envio);
+    linhaDoEnvio->setContentsMargins(8, 0, 0, 0);
+    linhaDoEnvio->setSpacing(2);
+    auto* progresso = new QHBoxLayout;
+    progresso->setSpacing(6);
+    progresso->addWidget(barraDoEnvio);
+    progresso->addWidget(parar);
+    linhaDoEnvio->addWidget(textoDoEnvio);
+    linhaDoEnvio->addLayout(progresso);
+    envio->hide();
+    connect(m_state->envio(), &EnvioDeAlteracoes::enviandoAlterado, envio, &QWidget::setVisible);
+    connect(m_state->envio(), &EnvioDeAlteracoes::progresso, envio,
+            [textoDoEnvio, barraDoEnvio](int enviados, int total) {
+                const QString texto =
+                    Plural::frase(total, QStringLiteral("Enviando %1 de %n"), QStringLiteral("Enviando %1 de %n"))
+                        .arg(Plural::numero(enviados));
+                textoDoEnvio->setText(texto);
+                textoDoEnvio->setAccessibleName(texto);
+                barraDoEnvio->setRange(0, qMax(total, 1));
+                barraDoEnvio->setValue(enviados);
+                barraDoEnvio->setAccessibleDescription(texto);
+            });
+
+    auto* salvarLinha = new QHBoxLayout;
+    salvarLinha->setSpacing(0);
+    salvarLinha->addStretch(1);
+    salvarLinha->addWidget(m_salvar);
+    salvarLinha->addWidget(envio);
+    salvarLinha->addStretch(1);
+
     auto* layout = new QVBoxLayout(m_areaDasVagas);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
     layout->addWidget(m_lista, 1);
     layout->addWidget(m_legenda);
-    layout->addWidget(m_salvar, 0, Qt::AlignHCenter);
+    layout->addLayout(salvarLinha);
     m_coluna->addWidget(m_areaDasVagas, 1);
 
     setTabOrder(m_estabelecimentos, m_lista);
@@ -222,9 +269,8 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     setTabOrder(m_estabelecimentos, m_filtros->busca());
     setTabOrder(m_filtros->limpar(), m_lista);
     setTabOrder(m_lista, m_salvar);
-    setTabOrder(m_salvar, m_painel->editarSelecionadas());
-    setTabOrder(m_painel->editarSelecionadas(), m_painel->exportar());
-    setTabOrder(m_painel->exportar(), m_painel->descartar());
+    setTabOrder(m_salvar, parar);
+    setTabOrder(parar, m_painel->editarSelecionadas());
 }
 
 void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {

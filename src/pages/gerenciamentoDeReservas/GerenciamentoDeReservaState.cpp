@@ -6,6 +6,7 @@
 #include "models/VagasCsv.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
+#include "models/VagasPlanilha.h"
 #include "net/Failure.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "repositories/ReservaRepository.h"
@@ -223,19 +224,33 @@ void GerenciamentoDeReservaState::editarEmLote(const QStringList& ids, const Edi
     m_vagas->editar(editadas);
 }
 
-QByteArray GerenciamentoDeReservaState::exportarCsv() const {
-    const VagasModel& vagas = *m_vagas;
-    const QList<ParkingSpaceModel> mostradas = vagas.mostradas();
-    std::vector<int> posicoes;
-    const bool filtrado = m_visiveis->ativo();
-    if (filtrado) {
-        const int linhas = m_visiveis->rowCount();
-        posicoes.reserve(static_cast<size_t>(linhas));
-        for (int i = 0; i < linhas; ++i) {
-            posicoes.push_back(m_visiveis->linhaNaOrigem(i));
-        }
+std::optional<std::vector<int>> GerenciamentoDeReservaState::posicoesVisiveis() const {
+    if (!m_visiveis->ativo()) {
+        return std::nullopt;
     }
-    const AlteracoesPendentes& pendentes = vagas.pendentes();
-    return VagasCsv::escrever(mostradas, filtrado ? &posicoes : nullptr,
+    std::vector<int> posicoes;
+    const int linhas = m_visiveis->rowCount();
+    posicoes.reserve(static_cast<size_t>(linhas));
+    for (int i = 0; i < linhas; ++i) {
+        posicoes.push_back(m_visiveis->linhaNaOrigem(i));
+    }
+    return posicoes;
+}
+
+QByteArray GerenciamentoDeReservaState::exportarCsv() const {
+    const std::optional<std::vector<int>> posicoes = posicoesVisiveis();
+    const AlteracoesPendentes& pendentes = m_vagas->pendentes();
+    return VagasCsv::escrever(m_vagas->mostradas(), posicoes ? &*posicoes : nullptr,
                               [&pendentes](const QString& id) { return pendentes.pendente(id); });
+}
+
+void GerenciamentoDeReservaState::exportarPlanilha(const QString& caminho) const {
+    const std::optional<std::vector<int>> posicoes = posicoesVisiveis();
+    const AlteracoesPendentes& pendentes = m_vagas->pendentes();
+    VagasPlanilha::escrever(caminho, m_vagas->mostradas(), posicoes ? &*posicoes : nullptr,
+                            [&pendentes](const QString& id) { return pendentes.pendente(id); });
+}
+
+void GerenciamentoDeReservaState::aplicarImportacao(const QList<ParkingSpaceModel>& edicoes) {
+    m_vagas->editar(edicoes);
 }

@@ -11,6 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+#include <vector>
+
 class EnvioDeAlteracoes;
 class StorageService;
 class VagasFiltradas;
@@ -75,6 +78,12 @@ public:
     void editarEmLote(const QStringList& ids, const EdicaoEmLote& edicao);
     // The shown (filtered) spaces as a CSV file.
     QByteArray exportarCsv() const;
+    // The same rows as an .xlsx workbook written to `caminho`; raises a Failure with the
+    // reason when it cannot be written.
+    void exportarPlanilha(const QString& caminho) const;
+    // Edits read from a file, confirmed in the import's preview: queued as edits in the
+    // dialog, in the file's order; nothing is sent until "Salvar Alterações".
+    void aplicarImportacao(const QList<ParkingSpaceModel>& edicoes);
 
     // The order of the grid (see OrdemDasVagas).
     static int compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
@@ -88,6 +97,8 @@ Q_SIGNALS:
     void messageRequested(const QString& text);
 
 private:
+    // Rows of the shown spaces that the filters let through (null when none is set).
+    std::optional<std::vector<int>> posicoesVisiveis() const;
     QCoro::Task<void> loadEstabelecimentos();
     QCoro::Task<void> loadVagas();
     void onVagaEditada(ParkingSpaceModel vaga);

@@ -1,18 +1,23 @@
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 
 #include "app/MessageBar.h"
+#include "app/Plural.h"
 #include "app/Theme.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "models/ImportacaoDeVagas.h"
+#include "net/Failure.h"
 #include "widgets/EditarSelecionadasDialog.h"
+#include "widgets/PreviaDeImportacaoDialog.h"
 #include "widgets/GradeDeVagas.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -40,6 +45,8 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
       m_selecionadas(new QLabel(this)),
       m_editarSelecionadas(novoBotao(QStringLiteral("Editar selecionadas"), QStringLiteral("editarSelecionadasButton"), this)),
       m_exportar(novoBotao(QStringLiteral("Exportar CSV"), QStringLiteral("exportarCsvButton"), this)),
+      m_exportarPlanilha(novoBotao(QStringLiteral("Exportar planilha"), QStringLiteral("exportarPlanilhaButton"), this)),
+      m_importar(novoBotao(QStringLiteral("Importar planilha"), QStringLiteral("importarPlanilhaButton"), this)),
       m_pendentes(new QLabel(this)),
       m_descartar(novoBotao(QStringLiteral("Descartar alterações"), QStringLiteral("descartarAlteracoesButton"), this)) {
     setObjectName(QStringLiteral("painelDeVagas"));
@@ -56,6 +63,8 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
 
     connect(m_editarSelecionadas, &QPushButton::clicked, this, &PainelDeVagas::editarEmLote);
     connect(m_exportar, &QPushButton::clicked, this, &PainelDeVagas::escolherArquivo);
+    connect(m_exportarPlanilha, &QPushButton::clicked, this, &PainelDeVagas::escolherPlanilha);
+    connect(m_importar, &QPushButton::clicked, this, &PainelDeVagas::escolherImportacao);
     connect(m_descartar, &QPushButton::clicked, this, &PainelDeVagas::perguntarDescarte);
 
     auto* coluna = new QVBoxLayout(this);
@@ -66,13 +75,20 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     coluna->addSpacing(12);
     coluna->addWidget(m_selecionadas);
     coluna->addWidget(m_editarSelecionadas);
-    coluna->addWidget(m_exportar);
+    auto* exportacoes = new QHBoxLayout;
+    exportacoes->setSpacing(8);
+    exportacoes->addWidget(m_exportar);
+    exportacoes->addWidget(m_exportarPlanilha);
+    coluna->addLayout(exportacoes);
+    coluna->addWidget(m_importar);
     coluna->addStretch(1);
     coluna->addWidget(m_pendentes);
     coluna->addWidget(m_descartar);
 
     setTabOrder(m_editarSelecionadas, m_exportar);
-    setTabOrder(m_exportar, m_descartar);
+    setTabOrder(m_exportar, m_exportarPlanilha);
+    setTabOrder(m_exportarPlanilha, m_importar);
+    setTabOrder(m_importar, m_descartar);
 
     VagasModel* vagas = m_state->vagas();
     connect(vagas, &VagasModel::resumoAlterado, this, &PainelDeVagas::mostrarResumo);
@@ -99,34 +115,32 @@ void PainelDeVagas::mostrarResumo() {
     }
     using Kind = ParkingSpaceKind::Kind;
     const ResumoDeOcupacao& resumo = m_state->vagas()->resumo();
-    const QString total = resumo.total() == 1 ? QStringLiteral("Total: 1 vaga")
-                                              : QStringLiteral("Total: %1 vagas").arg(resumo.total());
+    const QString total = Plural::frase(resumo.total(), QStringLiteral("Total: %n vaga"), QStringLiteral("Total: %n vagas"));
     const QString texto = total + QStringLiteral("\nLivres: %1\nOcupadas: %2\n\nElétrico: %3\nCombustão: %4\n"
                                                  "Outros (Pcd): %5\nDemais tipos: %6")
-                                      .arg(resumo.livres())
-                                      .arg(resumo.ocupadas())
-                                      .arg(resumo.porTipo(Kind::Electric))
-                                      .arg(resumo.porTipo(Kind::Combustion))
-                                      .arg(resumo.porTipo(Kind::Pcd))
-                                      .arg(resumo.porTipo(Kind::Other));
+                                      .arg(Plural::numero(resumo.livres()), Plural::numero(resumo.ocupadas()),
+                                           Plural::numero(resumo.porTipo(Kind::Electric)),
+                                           Plural::numero(resumo.porTipo(Kind::Combustion)),
+                                           Plural::numero(resumo.porTipo(Kind::Pcd)),
+                                           Plural::numero(resumo.porTipo(Kind::Other)));
     m_ocupacao->setText(texto);
     m_ocupacao->setAccessibleName(QString(texto).replace(u'\n', QStringLiteral(", ")));
 }
 
 void PainelDeVagas::mostrarPendentes() {
     const int quantas = m_state->quantidadePendente();
-    const QString texto = quantas == 0   ? QStringLiteral("Nenhuma alteração pendente")
-                          : quantas == 1 ? QStringLiteral("1 alteração pendente")
-                                         : QStringLiteral("%1 alterações pendentes").arg(quantas);
+    const QString texto = quantas == 0 ? QStringLiteral("Nenhuma alteração pendente")
+                                       : Plural::frase(quantas, QStringLiteral("%n alteração pendente"),
+                                                       QStringLiteral("%n alterações pendentes"));
     m_pendentes->setText(texto);
     m_pendentes->setAccessibleName(texto);
     m_descartar->setEnabled(quantas > 0 && !m_state->salvando());
 }
 
 void PainelDeVagas::mostrarSelecao(int quantidade) {
-    const QString texto = quantidade == 0   ? QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)")
-                          : quantidade == 1 ? QStringLiteral("1 vaga selecionada")
-                                            : QStringLiteral("%1 vagas selecionadas").arg(quantidade);
+    const QString texto = quantidade == 0 ? QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)")
+                                          : Plural::frase(quantidade, QStringLiteral("%n vaga selecionada"),
+                                                          QStringLiteral("%n vagas selecionadas"));
     m_selecionadas->setText(texto);
     m_selecionadas->setAccessibleName(texto);
     m_editarSelecionadas->setEnabled(quantidade > 0);
@@ -137,8 +151,8 @@ void PainelDeVagas::perguntarDescarte() {
     if (quantas == 0 || m_state->salvando()) {
         return;
     }
-    const QString quantasAlteracoes = quantas == 1 ? QStringLiteral("1 alteração pendente")
-                                                   : QStringLiteral("%1 alterações pendentes").arg(quantas);
+    const QString quantasAlteracoes =
+        Plural::frase(quantas, QStringLiteral("%n alteração pendente"), QStringLiteral("%n alterações pendentes"));
     auto* pergunta = new QMessageBox(QMessageBox::Question, QStringLiteral("Descartar alterações"),
                                      QStringLiteral("Descartar %1? Nada será enviado e as vagas voltam aos últimos "
                                                     "valores aceitos pela API.")
@@ -172,14 +186,61 @@ void PainelDeVagas::escolherArquivo() {
     }
 }
 
+void PainelDeVagas::escolherPlanilha() {
+    const QString arquivo = QFileDialog::getSaveFileName(window(), QStringLiteral("Exportar planilha"),
+                                                         QDir::home().filePath(QStringLiteral("vagas.xlsx")),
+                                                         QStringLiteral("Planilhas do Excel (*.xlsx)"));
+    if (!arquivo.isEmpty()) {
+        exportarPlanilhaPara(arquivo);
+    }
+}
+
+bool PainelDeVagas::exportarPlanilhaPara(const QString& arquivo) {
+    QString falha;
+    try {
+        m_state->exportarPlanilha(arquivo);
+    } catch (...) {
+        falha = caughtFailureText();
+    }
+    const int quantas = m_state->visiveis()->rowCount();
+    if (MessageBar* barra = MessageBar::of(this)) {
+        barra->show(falha.isNull() ? Plural::frase(quantas, QStringLiteral("%n vaga exportada para %1"),
+                                                   QStringLiteral("%n vagas exportadas para %1"))
+                                         .arg(arquivo)
+                                   : QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, falha));
+    }
+    return falha.isNull();
+}
+
+void PainelDeVagas::escolherImportacao() {
+    const QString arquivo = QFileDialog::getOpenFileName(window(), QStringLiteral("Importar planilha"), QDir::homePath(),
+                                                         QStringLiteral("Planilhas em CSV (*.csv)"));
+    if (!arquivo.isEmpty()) {
+        importarDe(arquivo);
+    }
+}
+
+void PainelDeVagas::importarDe(const QString& arquivo) {
+    // The spaces as they are shown (with their last pending edits) are what a row changes.
+    const ImportacaoDeVagas::Resultado resultado =
+        ImportacaoDeVagas::lerArquivo(arquivo, m_state->vagas()->mostradas());
+    const QPointer<GerenciamentoDeReservaState> state(m_state);
+    PreviaDeImportacaoDialog::abrir(this, resultado, [state](const QList<ParkingSpaceModel>& edicoes) {
+        if (state) {
+            state->aplicarImportacao(edicoes);
+        }
+    });
+}
+
 bool PainelDeVagas::exportarPara(const QString& arquivo) {
     QSaveFile saida(arquivo);
     const QByteArray csv = m_state->exportarCsv();
     const bool escreveu = saida.open(QIODevice::WriteOnly) && saida.write(csv) == csv.size() && saida.commit();
     const int quantas = m_state->visiveis()->rowCount();
     if (MessageBar* barra = MessageBar::of(this)) {
-        barra->show(escreveu ? (quantas == 1 ? QStringLiteral("1 vaga exportada para %1").arg(arquivo)
-                                             : QStringLiteral("%1 vagas exportadas para %2").arg(quantas).arg(arquivo))
+        barra->show(escreveu ? Plural::frase(quantas, QStringLiteral("%n vaga exportada para %1"),
+                                             QStringLiteral("%n vagas exportadas para %1"))
+                                   .arg(arquivo)
                              : QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
     }
     return escreveu;

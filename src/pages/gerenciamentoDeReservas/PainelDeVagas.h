@@ -9,7 +9,9 @@ class QPushButton;
 class SelecaoDeVagas;
 
 // The panel beside the reservation box: the occupancy of the shown location (total, free,
-// occupied, spaces per kind), the selection with "Editar selecionadas", "Exportar CSV", and
+// occupied, spaces per kind), the selection with "Editar selecionadas", "Exportar CSV",
+// "Exportar planilha" (.xlsx) and "Importar planilha" (edits read from a CSV file, shown in
+// a preview before anything changes), and
 // at the bottom, level with "Salvar Alterações", the number of pending edits with
 // "Descartar alterações".
 class PainelDeVagas : public QWidget {
@@ -31,6 +33,11 @@ public:
     void descartarSemPerguntar();
     // Writes the shown spaces to `arquivo`; false (with a message) when it cannot.
     bool exportarPara(const QString& arquivo);
+    // Writes the shown spaces as an .xlsx workbook to `arquivo`; false (with a message) when
+    // it cannot.
+    bool exportarPlanilhaPara(const QString& arquivo);
+    // Reads edits from `arquivo` and opens their preview; "Aplicar" queues them.
+    void importarDe(const QString& arquivo);
 
 private:
     void mostrarResumo();
@@ -38,6 +45,8 @@ private:
     void mostrarSelecao(int quantidade);
     void perguntarDescarte();
     void escolherArquivo();
+    void escolherPlanilha();
+    void escolherImportacao();
     void editarEmLote();
 
     GerenciamentoDeReservaState* m_state;
@@ -47,6 +56,8 @@ private:
     QLabel* m_selecionadas;
     QPushButton* m_editarSelecionadas;
     QPushButton* m_exportar;
+    QPushButton* m_exportarPlanilha;
+    QPushButton* m_importar;
     QLabel* m_pendentes;
     QPushButton* m_descartar;
 };

@@ -1,6 +1,7 @@
 #include "pages/gerencimentoDePremios/HomeGerenciamentoDePremios.h"
 
 #include "app/MessageBar.h"
+#include "app/Plural.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerencimentoDePremios/CacheDeImagens.h"
 #include "pages/gerencimentoDePremios/CartaoDePremio.h"
@@ -148,7 +149,8 @@ void HomeGerenciamentoDePremios::mostrarProdutos() {
         novos.append(cartao);
     }
     m_lista->setVisible(!produtos.isEmpty());
-    m_contagem->setText(QStringLiteral("Você possui %1 prêmios adicionados").arg(produtos.size()));
+    m_contagem->setText(Plural::frase(produtos.size(), QStringLiteral("Você possui %n prêmio adicionado"),
+                                      QStringLiteral("Você possui %n prêmios adicionados")));
 
     // Tab goes through the cards in list order, between the two buttons; keyboard users keep
     // their place after a deletion.

@@ -160,7 +160,7 @@ private Q_SLOTS:
         janela.adicionar({blank, blank, blank, blank, blank});
         QCOMPARE(janela.state()->produtos(), (QList<Produto>{{blank, blank, blank, blank, blank}}));
         QCOMPARE(janela.textos(), QStringList(5, QString()));
-        QCOMPARE(janela.contagem(), QStringLiteral("Você possui 1 prêmios adicionados"));
+        QCOMPARE(janela.contagem(), QStringLiteral("Você possui 1 prêmio adicionado"));
         QCOMPARE(janela.cartoes().size(), 1);
         QCOMPARE(janela.cartoes()[0]->findChild<QLabel*>(QStringLiteral("quantidadePremio"))->text(),
                  QStringLiteral("Quantidade:  "));

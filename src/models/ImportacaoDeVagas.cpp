@@ -1,0 +1,420 @@
+#include "models/ImportacaoDeVagas.h"
+
+#include "app/Plural.h"
+#include "models/VagasCsv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <vector>
+
+namespace {
+
+using Resultado = ImportacaoDeVagas::Resultado;
+
+const QString comoCsv = QStringLiteral(
+    "No Excel ou no LibreOffice, salve-a como CSV UTF-8 (separado por vírgula ou ponto e vírgula) e importe "
+    "o CSV.");
+
+Resultado recusado(const QString& motivo) {
+    Resultado resultado;
+    resultado.recusaDoArquivo = motivo;
+    return resultado;
+}
+
+// A value quoted in a message, cut short when it is long (hostile files have long ones).
+QString citado(QStringView valor) {
+    constexpr qsizetype limite = 40;
+    if (valor.size() <= limite) {
+        return u'"' + valor.toString() + u'"';
+    }
+    return u'"' + valor.left(limite).toString() + QStringLiteral("…\"");
+}
+
+// The columns the import reads, in the order of the export.
+enum Coluna { Id, Nome, Andar, Tipo, Ocupada, Colunas };
+constexpr std::array<const char16_t*, Colunas> nomesDasColunas{u"id", u"nome", u"andar", u"tipo", u"ocupada"};
+constexpr bool obrigatoria(int coluna) {
+    return coluna != Nome;
+}
+// More columns than this in the header: not one of our tables.
+constexpr qsizetype colunasMaximas = 1000;
+// Empty fields kept after the header's last column (more of them refuse the row).
+constexpr qsizetype sobrasAceitas = 16;
+
+// Reads the text one record at a time, RFC 4180 with a few liberties that spreadsheets
+// take: a quote inside an unquoted field is kept as it is, and so is what follows a closing
+// quote before the next separator. Fields are views of the text, or of a copy for a quoted
+// field, valid until the next record. Keeps only the first `guardar` fields of a record (a
+// row of millions of separators costs no memory) and counts them all.
+class Leitor {
+public:
+    Leitor(QStringView texto, char16_t separador) : m_texto(texto), m_separador(separador) {}
+
+    bool fim() const noexcept { return m_pos >= m_texto.size(); }
+    qsizetype linha() const noexcept { return m_linha; }
+
+    // The next record into campos; false when a quote opened in it is never closed.
+    bool proximo(std::vector<QStringView>& campos, qsizetype& quantos, qsizetype guardar) {
+        campos.clear();
+        m_citados.clear();
+        quantos = 0;
+        ++m_linha;
+        for (;;) {
+            QStringView campo;
+            if (m_pos < m_texto.size() && m_texto[m_pos] == u'"') {
+                ++m_pos;
+                QString citado;
+                for (;;) {
+                    const qsizetype aspa = m_texto.indexOf(u'"', m_pos);
+                    if (aspa < 0) {
+                        return false;
+                    }
+                    citado += m_texto.mid(m_pos, aspa - m_pos);
+                    m_pos = aspa + 1;
+                    if (m_pos < m_texto.size() && m_texto[m_pos] == u'"') {
+                        citado += u'"';
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+                const qsizetype resto = fimDoCampo();
+                citado += m_texto.mid(m_pos, resto - m_pos);
+                m_pos = resto;
+                if (quantos < guardar) {
+                    m_citados.push_back(std::move(citado));
+                    campo = m_citados.back();
+                }
+            } else {
+                const qsizetype fimCampo = fimDoCampo();
+                campo = m_texto.mid(m_pos, fimCampo - m_pos);
+                m_pos = fimCampo;
+            }
+            if (quantos < guardar) {
+                campos.push_back(campo);
+            }
+            ++quantos;
+            if (m_pos >= m_texto.size()) {
+                return true;
+            }
+            const char16_t c = m_texto[m_pos].unicode();
+            ++m_pos;
+            if (c == m_separador) {
+                continue;
+            }
+            if (c == u'\r' && m_pos < m_texto.size() && m_texto[m_pos] == u'\n') {
+                ++m_pos;
+            }
+            return true;
+        }
+    }
+
+private:
+    qsizetype fimDoCampo() const {
+        qsizetype i = m_pos;
+        while (i < m_texto.size()) {
+            const char16_t c = m_texto[i].unicode();
+            if (c == m_separador || c == u'\n' || c == u'\r') {
+                break;
+            }
+            ++i;
+        }
+        return i;
+    }
+
+    QStringView m_texto;
+    char16_t m_separador;
+    qsizetype m_pos = 0;
+    qsizetype m_linha = 0;
+    // The quoted fields of the current record; a deque keeps them in place as it grows.
+    std::deque<QString> m_citados;
+};
+
+// The separator of the header line: the more frequent of comma and semicolon outside quotes.
+char16_t separadorDoCabecalho(QStringView texto) {
+    qsizetype virgulas = 0;
+    qsizetype pontosEVirgulas = 0;
+    bool entreAspas = false;
+    for (const QChar c : texto) {
+        if (c == u'"') {
+            entreAspas = !entreAspas;
+        } else if (!entreAspas) {
+            if (c == u'\n' || c == u'\r') {
+                break;
+            }
+            virgulas += c == u',';
+            pontosEVirgulas += c == u';';
+        }
+    }
+    return pontosEVirgulas > virgulas ? u';' : u',';
+}
+
+bool lerOcupada(QStringView texto, bool& ocupada) {
+    const QString valor = texto.trimmed().toString().toLower();
+    static const QStringList sim{QStringLiteral("sim"),        QStringLiteral("s"), QStringLiteral("true"),
+                                 QStringLiteral("verdadeiro"), QStringLiteral("1"), QStringLiteral("ocupada"),
+                                 QStringLiteral("ocupado")};
+    static const QStringList nao{QStringLiteral("não"),   QStringLiteral("nao"),   QStringLiteral("n"),
+                                 QStringLiteral("false"), QStringLiteral("falso"), QStringLiteral("0"),
+                                 QStringLiteral("livre")};
+    if (sim.contains(valor)) {
+        ocupada = true;
+        return true;
+    }
+    if (nao.contains(valor)) {
+        ocupada = false;
+        return true;
+    }
+    return false;
+}
+
+bool lerAndar(QStringView texto, qint64& andar) {
+    const QStringView valor = texto.trimmed();
+    // Digits with an optional sign only: no hexadecimal, no fraction, no grouping.
+    qsizetype i = !valor.isEmpty() && (valor[0] == u'-' || valor[0] == u'+') ? 1 : 0;
+    if (i == valor.size()) {
+        return false;
+    }
+    for (; i < valor.size(); ++i) {
+        if (valor[i] < u'0' || valor[i] > u'9') {
+            return false;
+        }
+    }
+    bool ok = false;
+    andar = valor.toLongLong(&ok, 10);
+    return ok;
+}
+
+}  // namespace
+
+ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo,
+                                                    const QList<ParkingSpaceModel>& vagas) {
+    if (arquivo.size() > tamanhoMaximo) {
+        return recusado(QStringLiteral("O arquivo tem %1 MB, mais que o limite de 64 MB de uma importação.")
+                            .arg(Plural::numero((arquivo.size() + 1024 * 1024 - 1) / (1024 * 1024))));
+    }
+    if (arquivo.startsWith("PK\x03\x04")) {
+        return recusado(
+            QStringLiteral("O arquivo é uma planilha (.xlsx ou .ods), que o programa ainda não lê. ") +
+            comoCsv);
+    }
+    if (arquivo.startsWith("\xD0\xCF\x11\xE0")) {
+        return recusado(
+            QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
+            comoCsv);
+    }
+    QByteArrayView bytes(arquivo);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes = bytes.sliced(3);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString texto = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return recusado(
+            QStringLiteral("O arquivo não é um CSV em UTF-8 (pode ser um arquivo binário ou um CSV em "
+                           "outra codificação). ") +
+            comoCsv);
+    }
+    if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isSpace(); })) {
+        return recusado(QStringLiteral("O arquivo está vazio."));
+    }
+
+    Leitor leitor(texto, separadorDoCabecalho(texto));
+    std::vector<QStringView> campos;
+    qsizetype quantos = 0;
+    const auto aspasAbertas = [&leitor] {
+        return recusado(
+            QStringLiteral("Aspas abertas na linha %1 não se fecham até o fim do arquivo: o arquivo não "
+                           "é uma tabela CSV válida.")
+                .arg(Plural::numero(leitor.linha())));
+    };
+
+    // The header: which field holds which column.
+    if (!leitor.proximo(campos, quantos, colunasMaximas + 1)) {
+        return aspasAbertas();
+    }
+    std::array<qsizetype, Colunas> posicao;
+    posicao.fill(-1);
+    const qsizetype colunasDoCabecalho = quantos;
+    QStringList faltam;
+    if (quantos <= colunasMaximas) {
+        for (qsizetype i = 0; i < static_cast<qsizetype>(campos.size()); ++i) {
+            const QString nome = campos[i].trimmed().toString().toLower();
+            for (int coluna = 0; coluna < Colunas; ++coluna) {
+                if (nome == QStringView(nomesDasColunas[coluna])) {
+                    if (posicao[coluna] >= 0) {
+                        return recusado(
+                            QStringLiteral("A coluna \"%1\" aparece duas vezes no cabeçalho.").arg(nome));
+                    }
+                    posicao[coluna] = i;
+                }
+            }
+        }
+    }
+    for (int coluna = 0; coluna < Colunas; ++coluna) {
+        if (obrigatoria(coluna) && posicao[coluna] < 0) {
+            faltam.append(QString::fromUtf16(nomesDasColunas[coluna]));
+        }
+    }
+    if (!faltam.isEmpty()) {
+        return recusado(
+            QStringLiteral("O arquivo não é uma tabela de vagas: a primeira linha deve nomear as colunas "
+                           "id, nome, andar, tipo e ocupada, como na exportação (%1).")
+                .arg(Plural::frase(faltam.size(), QStringLiteral("falta a coluna "),
+                                   QStringLiteral("faltam as colunas ")) +
+                     faltam.join(QStringLiteral(", "))));
+    }
+    qsizetype guardar = 0;
+    for (const qsizetype p : posicao) {
+        guardar = std::max(guardar, p + 1);
+    }
+
+    QHash<QString, qsizetype> porId;
+    porId.reserve(vagas.size());
+    for (qsizetype i = 0; i < vagas.size(); ++i) {
+        if (!porId.contains(vagas.at(i).id())) {
+            porId.insert(vagas.at(i).id(), i);
+        }
+    }
+    // The line of the row that already named a space, by the space's place in vagas.
+    QHash<qsizetype, qsizetype> vistas;
+
+    Resultado resultado;
+    while (!leitor.fim()) {
+        if (!leitor.proximo(campos, quantos, colunasDoCabecalho + sobrasAceitas)) {
+            return aspasAbertas();
+        }
+        const qsizetype linha = leitor.linha();
+        if (quantos == 1 && campos.front().trimmed().isEmpty()) {
+            continue;
+        }
+        // Takes the reason as a function, so that no text is made past the ones kept.
+        const auto recusar = [&](const auto& motivo) {
+            if (resultado.recusas.size() < textosGuardados) {
+                resultado.recusas.append(QStringLiteral("linha %1: ").arg(Plural::numero(linha)) + motivo());
+            }
+            ++resultado.linhasRecusadas;
+        };
+        // Spreadsheets leave empty fields after the last column; a row may also end before
+        // the columns that are not read.
+        bool sobra = quantos > static_cast<qsizetype>(campos.size());
+        for (qsizetype i = colunasDoCabecalho; i < static_cast<qsizetype>(campos.size()); ++i) {
+            sobra = sobra || !campos[i].trimmed().isEmpty();
+        }
+        if (quantos < guardar || sobra) {
+            recusar([&] {
+                return Plural::frase(quantos, QStringLiteral("tem %n coluna, o cabeçalho tem %1"),
+                                     QStringLiteral("tem %n colunas, o cabeçalho tem %1"))
+                    .arg(Plural::numero(colunasDoCabecalho));
+            });
+            continue;
+        }
+        // Our export puts an apostrophe before formula-like texts, a spreadsheet's CSV does
+        // not: a value is the shown one when it is equal without that apostrophe (first, so
+        // that our own files always read back exactly) or with it.
+        const QStringView id = campos[posicao[Id]];
+        if (id.isEmpty()) {
+            recusar([&] { return QStringLiteral("sem id"); });
+            continue;
+        }
+        const QStringView semApostrofo = VagasCsv::semApostrofo(id);
+        auto vaga = porId.constFind(semApostrofo.toString());
+        if (vaga == porId.cend() && semApostrofo.size() != id.size()) {
+            vaga = porId.constFind(id.toString());
+        }
+        if (vaga == porId.cend()) {
+            recusar([&] {
+                return QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo));
+            });
+            continue;
+        }
+        const ParkingSpaceModel& atual = vagas.at(*vaga);
+        if (const auto antes = vistas.constFind(*vaga); antes != vistas.cend()) {
+            recusar([&] {
+                return QStringLiteral("vaga %1 repetida (já está na linha %2)")
+                    .arg(citado(atual.id()), Plural::numero(*antes));
+            });
+            continue;
+        }
+        vistas.insert(*vaga, linha);
+        qint64 andar = 0;
+        if (!lerAndar(campos[posicao[Andar]], andar)) {
+            recusar([&] {
+                return QStringLiteral("andar %1 não é um número inteiro").arg(citado(campos[posicao[Andar]]));
+            });
+            continue;
+        }
+        const QStringView tipoLido = campos[posicao[Tipo]];
+        const QStringView tipo = tipoLido == atual.type() ? tipoLido : VagasCsv::semApostrofo(tipoLido);
+        if (tipo.isEmpty() && !atual.type().isEmpty()) {
+            recusar([&] { return QStringLiteral("tipo vazio"); });
+            continue;
+        }
+        bool ocupada = false;
+        if (!lerOcupada(campos[posicao[Ocupada]], ocupada)) {
+            recusar([&] {
+                return QStringLiteral("ocupada %1 não é \"sim\" nem \"não\"")
+                    .arg(citado(campos[posicao[Ocupada]]));
+            });
+            continue;
+        }
+        if (posicao[Nome] >= 0) {
+            const QStringView nome = campos[posicao[Nome]];
+            if (nome != atual.name() && VagasCsv::semApostrofo(nome) != atual.name() &&
+                ++resultado.linhasComNomeIgnorado <= textosGuardados) {
+                resultado.nomesIgnorados.append(
+                    QStringLiteral("linha %1: nome %2 ignorado (a vaga continua %3)")
+                        .arg(Plural::numero(linha), citado(VagasCsv::semApostrofo(nome)),
+                             citado(atual.name())));
+            }
+        }
+        if (andar == atual.floor() && tipo == atual.type() && ocupada == atual.isOccupied()) {
+            ++resultado.linhasSemMudanca;
+            continue;
+        }
+        resultado.edicoes.append(ParkingSpaceModel(atual.id(), andar, atual.name(), ocupada,
+                                                   tipo == atual.type() ? atual.type() : tipo.toString()));
+    }
+    resultado.vagasQueMudam = static_cast<int>(resultado.edicoes.size());
+    return resultado;
+}
+
+ImportacaoDeVagas::Resultado ImportacaoDeVagas::lerArquivo(const QString& caminho,
+                                                           const QList<ParkingSpaceModel>& vagas) {
+    const QString nome = caminho.toLower();
+    for (const QString& planilha :
+         {QStringLiteral(".xlsx"), QStringLiteral(".xlsm"), QStringLiteral(".ods")}) {
+        if (nome.endsWith(planilha)) {
+            return recusado(
+                QStringLiteral("O arquivo é uma planilha (%1), que o programa ainda não lê. ").arg(planilha) +
+                comoCsv);
+        }
+    }
+    if (nome.endsWith(QStringLiteral(".xls"))) {
+        return recusado(
+            QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
+            comoCsv);
+    }
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        return recusado(QStringLiteral("Não foi possível abrir %1: %2")
+                            .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+    }
+    if (arquivo.size() > tamanhoMaximo) {
+        return recusado(QStringLiteral("O arquivo tem %1 MB, mais que o limite de 64 MB de uma importação.")
+                            .arg(Plural::numero((arquivo.size() + 1024 * 1024 - 1) / (1024 * 1024))));
+    }
+    // Read up to one byte past the limit: a file that grew meanwhile is refused all the same.
+    const QByteArray bytes = arquivo.read(tamanhoMaximo + 1);
+    if (arquivo.error() != QFileDevice::NoError) {
+        return recusado(QStringLiteral("Não foi possível ler %1: %2")
+                            .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+    }
+    return ler(bytes, vagas);
+}
