@@ -32,7 +32,9 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -285,6 +287,82 @@ private Q_SLOTS:
         janela.tela()->painel()->descartarSemPerguntar();
         QCOMPARE(janela.vaga(QStringLiteral("s1")).floor(), 4);
         QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+    }
+
+    // "Parar envio" stops the pass after the request on its way; what was not sent stays
+    // pending, and the bar says how many were sent. The progress shows while it sends.
+    void aSaveCanBeWatchedAndStopped() {
+        Janela janela;
+        for (const char* id : {"s1", "s2", "s3"}) {
+            janela.state()->editarVaga(edited(QString::fromLatin1(id)));
+        }
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, ""));
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        auto* texto = janela.tela()->findChild<QLabel*>(QStringLiteral("textoDoEnvio"));
+        auto* barra = janela.tela()->findChild<QProgressBar*>(QStringLiteral("barraDoEnvio"));
+        auto* parar = janela.tela()->findChild<QPushButton*>(QStringLiteral("pararEnvioButton"));
+        QVERIFY(texto && barra && parar);
+        QVERIFY(parar->isVisible());
+        QCOMPARE(texto->text(), QStringLiteral("Enviando 1 de 3"));
+        QCOMPARE(barra->value(), 1);
+        QCOMPARE(barra->maximum(), 3);
+        QTest::mouseClick(parar, Qt::LeftButton);
+        server.releaseHeld();
+        QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("Envio interrompido: 2 de 3 alterações enviadas")});
+        QTRY_VERIFY(!parar->isVisible());
+        QCOMPARE(newTargets(), (QList<QByteArray>{"/ParkingSpace?id=s1", "/ParkingSpace?id=s2"}));
+        QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s3")});
+    }
+
+    // A file read back as edits: the preview first, nothing changes until "Aplicar", and then
+    // the rows that differ become exactly these pending edits; the CSV export read back
+    // changes nothing.
+    void importedEditsArePreviewedThenQueued() {
+        Janela janela;
+        requestsBefore = server.requests().size();
+        QTemporaryDir dir;
+        const QString exportado = dir.filePath(QStringLiteral("vagas.csv"));
+        QVERIFY(janela.tela()->painel()->exportarPara(exportado));
+        auto abrirPrevia = [&](const QString& arquivo) {
+            janela.tela()->painel()->importarDe(arquivo);
+            QDialog* previa = nullptr;
+            [&] { QTRY_VERIFY((previa = janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog")))); }();
+            return previa;
+        };
+        QDialog* previa = abrirPrevia(exportado);
+        QVERIFY(previa);
+        QCOMPARE(previa->findChild<QLabel*>(QStringLiteral("resumoDaImportacao"))->text(),
+                 QStringLiteral("0 vagas mudam, 6 linhas sem mudança, 0 recusadas"));
+        previa->reject();
+        QTRY_VERIFY(!janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog")));
+
+        const QString editado = dir.filePath(QStringLiteral("editado.csv"));
+        QFile arquivo(editado);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("id;nome;andar;tipo;ocupada\r\n"
+                      "s1;Vaga 1;1;Electric;sim\r\n"
+                      "s4;Outro nome;2;Moto;n\xc3\xa3o\r\n"
+                      "s5;Vaga 5;x;Electric;sim\r\n"
+                      "s6;Vaga 6;-3;Pcd;n\xc3\xa3o\r\n");
+        arquivo.close();
+        previa = abrirPrevia(editado);
+        QVERIFY(previa);
+        QCOMPARE(previa->findChild<QLabel*>(QStringLiteral("resumoDaImportacao"))->text(),
+                 QStringLiteral("2 vagas mudam, 1 linha sem mudança, 1 recusada"));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+        QTest::mouseClick(previa->findChild<QPushButton*>(QStringLiteral("aplicarImportacaoButton")), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog")));
+        const QList<ParkingSpaceModel>& fila = janela.state()->vagasEditadas();
+        QCOMPARE(ids(fila), (QStringList{QStringLiteral("s1"), QStringLiteral("s6")}));
+        QVERIFY(fila.at(0).isOccupied());
+        QCOMPARE(fila.at(1).floor(), -3);
+        QCOMPARE(fila.at(1).type(), QStringLiteral("Pcd"));
+        QCOMPARE(fila.at(1).name(), QStringLiteral("Vaga 6"));
+        QVERIFY(janela.marcada(QStringLiteral("s6")));
+        QVERIFY(newTargets().isEmpty());  // nothing is sent until "Salvar Alterações"
     }
 
     // "Aplicar" of "Editar selecionadas" stays off while every field keeps the spaces' values.
