@@ -3,17 +3,23 @@
 // 100 spaces each (about 11 MB), then times turning its bytes into LocationModel records
 // with the program's decoder (charset check, simdjson DOM, type checks) and, for comparison,
 // with nlohmann/json into the same records with the same checks. Prints median times,
-// throughput and the ratio.
+// throughput and the ratio, and the slowest round of the program's decoder beside the goals.
+// Every other round of the program's decoder comes after its reader gave the memory of its
+// buffers back (as the program does a few seconds after a large reply), so that the goals
+// hold for a load that finds them kept and for one that must get them again.
 #include "app/AllocatorTuning.h"
+#include "net/JsonReader.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
-#include "repositories/ReservaRepository.h"
+#include "net/LocationsReply.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -165,6 +171,13 @@ struct Timing {
 
 using Decoder = std::function<QList<LocationModel>()>;
 
+// Page faults served without reading a file (fresh memory mapped in) so far.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double timeOnce(const Decoder& decode, std::size_t* check) {
     const auto start = std::chrono::steady_clock::now();
     QList<LocationModel> records = decode();
@@ -188,7 +201,7 @@ int main() {
     const QByteArray contentType("application/json; charset=utf-8");
     const double megabytes = double(reply.size()) / 1e6;
 
-    const Decoder simdjsonDom = [&] { return ReservaRepository::decodeLocations(reply, contentType); };
+    const Decoder simdjsonDom = [&] { return LocationsReply::decode(reply, contentType); };
     const Decoder nlohmannJson = [&] { return decodeWithNlohmann(reply); };
 
     // A warm-up round each (also checks that both build the same records), then rounds that
@@ -198,22 +211,43 @@ int main() {
     timeOnce(simdjsonDom, &ourDigest);
     timeOnce(nlohmannJson, &theirDigest);
     std::vector<double> ourMs;
+    std::vector<double> keptMs;
+    std::vector<double> givenBackMs;
     std::vector<double> theirMs;
+    long keptFaults = 0;
+    long givenBackFaults = 0;
     for (int i = 0; i < rounds; ++i) {
-        ourMs.push_back(timeOnce(simdjsonDom, nullptr));
+        const bool giveBack = i % 2 == 1;
+        if (giveBack) {
+            LocationsReply::reader().giveBackLargeBuffers();
+        }
+        const long faultsBefore = minorFaults();
+        const double took = timeOnce(simdjsonDom, nullptr);
+        (giveBack ? givenBackFaults : keptFaults) = minorFaults() - faultsBefore;
+        ourMs.push_back(took);
+        (giveBack ? givenBackMs : keptMs).push_back(took);
         theirMs.push_back(timeOnce(nlohmannJson, nullptr));
     }
     const Timing ours = summary(ourMs, ourDigest);
     const Timing theirs = summary(theirMs, theirDigest);
+    const double slowest = *std::max_element(ourMs.begin(), ourMs.end());
+    const auto mbps = [megabytes](double ms) { return megabytes / (ms / 1000.0); };
 
     std::printf("reply: %d locations x %d spaces, %.2f MB (%lld bytes)\n", locationCount,
                 spacesPerLocation, megabytes, static_cast<long long>(reply.size()));
     std::printf("median of %d rounds (best in brackets)\n", rounds);
-    std::printf("  simdjson DOM (ReservaRepository::decodeLocations): %8.2f ms [%8.2f]  %7.1f MB/s\n",
-                ours.medianMs, ours.minMs, megabytes / (ours.medianMs / 1000.0));
-    std::printf("  nlohmann/json, same records and checks:            %8.2f ms [%8.2f]  %7.1f MB/s\n",
-                theirs.medianMs, theirs.minMs, megabytes / (theirs.medianMs / 1000.0));
+    std::printf("  simdjson DOM (LocationsReply::decode):     %8.2f ms [%8.2f]  %7.1f MB/s\n",
+                ours.medianMs, ours.minMs, mbps(ours.medianMs));
+    std::printf("  nlohmann/json, same records and checks:    %8.2f ms [%8.2f]  %7.1f MB/s\n",
+                theirs.medianMs, theirs.minMs, mbps(theirs.medianMs));
     std::printf("  ratio: %.1fx\n", theirs.medianMs / ours.medianMs);
+    std::printf("  simdjson DOM, buffers kept: median %.2f ms (%d rounds, %ld page faults in the last); after the "
+                "reader gave their memory back: median %.2f ms (%d rounds, %ld page faults in the last)\n",
+                summary(keptMs, 0).medianMs, int(keptMs.size()), keptFaults, summary(givenBackMs, 0).medianMs,
+                int(givenBackMs.size()), givenBackFaults);
+    std::printf("  every round: slowest %.2f ms, %.1f MB/s [goal: at least 500 MB/s], %.1fx nlohmann/json's "
+                "median [goal: at least 10x]\n",
+                slowest, mbps(slowest), theirs.medianMs / slowest);
     if (ours.digest != theirs.digest) {
         std::printf("the two decoders built different records\n");
         return 1;

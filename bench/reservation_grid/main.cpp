@@ -40,7 +40,7 @@
 #include "models/LocationModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
-#include "repositories/ReservaRepository.h"
+#include "net/LocationsReply.h"
 #include "services/SecureStore.h"
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
@@ -388,7 +388,7 @@ int main(int argc, char* argv[]) {
         const double cpuAtStart = threadCpuMs();
         const long faultsAtStart = minorFaults();
         timer.start();
-        QList<LocationModel> locations = ReservaRepository::decodeLocations(std::move(reply), contentType);
+        QList<LocationModel> locations = LocationsReply::decode(std::move(reply), contentType);
         const qint64 decoded = timer.nsecsElapsed();
         decodeFaults.push_back(minorFaults() - faultsAtStart);
         if (run == 0) {
