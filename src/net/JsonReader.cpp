@@ -75,9 +75,15 @@ JsonReader::~JsonReader() {
     delete m_giveBack.data();
 }
 
+void JsonReader::adviseHugePages(const void* data, size_t bytes) {
+    if (bytes >= 2 * hugePage) {
+        adviseWholePages(data, bytes, MADV_HUGEPAGE);
+    }
+}
+
 void JsonReader::reserveLarge(size_t capacity) {
-    if (capacity <= keptCapacity || capacity > m_parser.max_capacity() ||
-        (m_parser.capacity() >= capacity && m_parser.doc.capacity() >= capacity)) {
+    const bool sized = m_parser.capacity() >= capacity && m_parser.doc.capacity() >= capacity;
+    if (capacity <= keptCapacity || capacity > m_parser.max_capacity() || sized) {
         return;  // a document beyond the parser's limit is refused by the parse itself
     }
     // Sized here rather than inside the parse, so that the buffers are advised before anything
@@ -89,7 +95,7 @@ void JsonReader::reserveLarge(size_t capacity) {
         m_parser.doc.allocate(capacity) != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(simdjson::MEMALLOC)));
     }
-    forEachBuffer(m_parser, [](const void* data, size_t bytes) { adviseWholePages(data, bytes, MADV_HUGEPAGE); });
+    forEachBuffer(m_parser, adviseHugePages);
 }
 
 element JsonReader::parse(const QByteArray& utf8) {
@@ -106,6 +112,14 @@ element JsonReader::parse(const QByteArray& utf8) {
     const bool padded =
         const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const auto error = m_parser.parse(utf8.constData(), length, !padded).get(root);
+    if (large && m_parser.implementation) {
+        // The structural indexes only carry the first pass's findings to the second, which has
+        // written the tape: the elements never read them. Their memory goes back at once, which
+        // lowers the peak of a large load while its records are built; in huge pages, getting
+        // it back on the next parse costs a few faults.
+        giveBackPages(m_parser.implementation->structural_indexes.get(),
+                      m_parser.capacity() * sizeof(std::uint32_t));
+    }
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
     }
@@ -123,7 +137,8 @@ void JsonReader::giveBackLater() {
         m_giveBack = new QTimer(app);
         m_giveBack->setSingleShot(true);
         m_giveBack->setInterval(keepMs);
-        QObject::connect(m_giveBack.data(), &QTimer::timeout, m_giveBack.data(), [this] { giveBackLargeBuffers(); });
+        QObject::connect(m_giveBack.data(), &QTimer::timeout, m_giveBack.data(),
+                         [this] { giveBackLargeBuffers(); });
     }
     // Started while the caller still reads the elements: it fires only once control is back
     // in the event loop, after the caller has finished with them.

@@ -48,6 +48,11 @@ public:
     // thousands.
     static constexpr int keepMs = 3000;
 
+    // Asks for huge pages for a large block that is about to be filled from a document (a
+    // location's list of spaces): a few faults instead of one per 4 KiB page. Blocks under
+    // 4 MiB are left alone.
+    static void adviseHugePages(const void* data, size_t bytes);
+
     // Gives the memory of the buffers back to the system now; they stay reserved (address
     // space only) and the next large document fills them again. Every element of the last
     // parse is invalid afterwards.

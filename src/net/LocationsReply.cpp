@@ -159,6 +159,8 @@ LocationModel LocationModel::fromJson(simdjson::dom::object object) {
     const simdjson::dom::array array(members[ParkingSpaces]);
     QList<ParkingSpaceModel> spaces;
     spaces.reserve(static_cast<qsizetype>(array.size()));
+    // A large location's list is a block of its own, mapped fresh for every load.
+    JsonReader::adviseHugePages(spaces.constData(), sizeof(ParkingSpaceModel) * size_t(spaces.capacity()));
     qsizetype index = 0;
     for (const simdjson::dom::element item : array) {
         if (item.type() != element_type::OBJECT) {
