@@ -10,7 +10,8 @@
 # headline figure of both (the median over the rounds) and their ratio, work tree / REF;
 # "n/a" where a benchmark of that version does not print the figure.
 #
-# The scratch folder is $TUVIRA_COMPARE_DIR/<commit> (default ~/.cache/tuvira-compare).
+# The scratch folder is $TUVIRA_COMPARE_DIR/<commit> (default ~/.cache/tuvira-compare); the
+# whole output of each run is kept in its last-run/ until the next comparison.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -43,8 +44,10 @@ build "$scratch/src" "$scratch/build"
 echo "building the work tree in $here/build ..." >&2
 build "$here" "$here/build"
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# Each run's whole output stays in the scratch folder until the next comparison.
+out="$scratch/last-run"
+rm -rf "$out"
+mkdir -p "$out"
 run() {  # <ref|work> <bin folder> <round>
   "$2/bench-decode-locations" >"$out/$1-decode-$3.txt" 2>&1 || true
   QT_QPA_PLATFORM=offscreen "$2/bench-reservation-grid" --runs 5 >"$out/$1-grid-$3.txt" 2>&1 || true
@@ -98,4 +101,5 @@ for label, bench, pattern in FIGURES:
     a, b = figure("ref", bench, pattern), figure("work", bench, pattern)
     ratio = f"{b / a:.2f}x" if a and b is not None else "n/a"
     print(f"{label:<{width}}  {shown(a):>12}  {shown(b):>12}  {ratio:>8}")
+print(f"(each run's whole output: {folder})")
 EOF

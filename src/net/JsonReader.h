@@ -53,9 +53,11 @@ public:
     // 4 MiB are left alone.
     static void adviseHugePages(const void* data, size_t bytes);
 
-    // Gives the memory of the buffers back to the system now; they stay reserved (address
-    // space only) and the next large document fills them again. Every element of the last
-    // parse is invalid afterwards.
+    // Gives the memory of the buffers back to the system now, but for at most 2 MiB at the
+    // start of each (the part that could only come back in small pages); they stay reserved
+    // (address space only) and the next large document fills them again. Every element of the
+    // last parse is invalid afterwards. (The structural indexes, which no element reads, go
+    // back right after each large parse.)
     void giveBackLargeBuffers();
     // Whether a large document was parsed since the memory was last given back.
     bool holdsLargeBuffers() const;
