@@ -24,13 +24,14 @@ sha=$(git -C "$here" rev-parse --verify "$1^{commit}")
 scratch=${TUVIRA_COMPARE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tuvira-compare}/${sha:0:12}
 targets=(bench-decode-locations bench-reservation-grid)
 
-build() {  # <source folder> <build folder>
+build() {  # <source folder> <build folder>; the logs go into the build folder
+  mkdir -p "$2"
   if [ ! -f "$2/CMakeCache.txt" ]; then
-    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$2.configure.log" 2>&1 ||
-      { cat "$2.configure.log" >&2; exit 1; }
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$2/compare-configure.log" 2>&1 ||
+      { cat "$2/compare-configure.log" >&2; exit 1; }
   fi
-  cmake --build "$2" -j2 --target "${targets[@]}" >"$2.build.log" 2>&1 ||
-    { tail -40 "$2.build.log" >&2; exit 1; }
+  cmake --build "$2" -j2 --target "${targets[@]}" >"$2/compare-build.log" 2>&1 ||
+    { tail -40 "$2/compare-build.log" >&2; exit 1; }
 }
 
 mkdir -p "$scratch"
