@@ -3,23 +3,28 @@
 // 100 spaces each (about 11 MB), then times turning its bytes into LocationModel records
 // with the program's decoder (charset check, simdjson DOM, type checks) and, for comparison,
 // with nlohmann/json into the same records with the same checks. Prints median times,
-// throughput and the ratio.
+// throughput and the ratio, and the slowest round of the program's decoder beside the goals.
+// Every other round of the program's decoder comes after its reader gave the memory of its
+// buffers back (as the program does a few seconds after a large reply), so that the goals
+// hold for a load that finds them kept and for one that must get them again.
 #include "app/AllocatorTuning.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
-#include "repositories/ReservaRepository.h"
+#include "net/JsonReader.h"
+#include "net/LocationsReply.h"
+
+#include "NlohmannLocations.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,87 +68,6 @@ QByteArray buildReply() {
     return out;
 }
 
-// The same records, by nlohmann/json, with the same member order and type checks.
-[[noreturn]] void refuse(const char* key) {
-    throw std::runtime_error(std::string("Tipo inválido em \"") + key + "\"");
-}
-
-const nlohmann::json& member(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        refuse(key);
-    }
-    return *it;
-}
-
-QString string(const nlohmann::json& object, const char* key) {
-    const nlohmann::json& value = member(object, key);
-    if (!value.is_string()) {
-        refuse(key);
-    }
-    const std::string& text = value.get_ref<const std::string&>();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-qint64 integer(const nlohmann::json& object, const char* key) {
-    const nlohmann::json& value = member(object, key);
-    if (!value.is_number_integer() ||
-        (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX))) {
-        refuse(key);
-    }
-    return value.get<std::int64_t>();
-}
-
-void number(const nlohmann::json& object, const char* key) {
-    if (!member(object, key).is_number()) {
-        refuse(key);
-    }
-}
-
-QList<LocationModel> decodeWithNlohmann(const QByteArray& body) {
-    const nlohmann::json root = nlohmann::json::parse(body.constBegin(), body.constEnd());
-    if (!root.is_array()) {
-        refuse("resposta");
-    }
-    QList<LocationModel> locations;
-    locations.reserve(static_cast<qsizetype>(root.size()));
-    for (const nlohmann::json& location : root) {
-        if (!location.is_object()) {
-            refuse("resposta[]");
-        }
-        QString id = string(location, "id");
-        QString name = string(location, "name");
-        string(location, "address");
-        integer(location, "reservationGraceInMinutes");
-        number(location, "cancellationFeeRate");
-        number(location, "reservationFeeRate");
-        number(location, "hourlyParkingRate");
-        const nlohmann::json& array = member(location, "parkingSpaces");
-        if (!array.is_array()) {
-            refuse("parkingSpaces");
-        }
-        QList<ParkingSpaceModel> spaces;
-        spaces.reserve(static_cast<qsizetype>(array.size()));
-        for (const nlohmann::json& space : array) {
-            if (!space.is_object()) {
-                refuse("parkingSpaces[]");
-            }
-            QString spaceId = string(space, "id");
-            const qint64 floor = integer(space, "floor");
-            QString spaceName = string(space, "name");
-            const nlohmann::json& occupied = member(space, "isOccupied");
-            if (!occupied.is_boolean()) {
-                refuse("isOccupied");
-            }
-            QString type = string(space, "type");
-            spaces.append(ParkingSpaceModel(std::move(spaceId), floor, std::move(spaceName),
-                                            occupied.get<bool>(), std::move(type)));
-        }
-        locations.append(LocationModel(std::move(id), std::move(name), std::move(spaces)));
-    }
-    return locations;
-}
-
 // A digest of the records, to check that both decoders built the same thing.
 std::size_t digest(const QList<LocationModel>& locations) {
     std::size_t h = 0;
@@ -164,6 +88,13 @@ struct Timing {
 };
 
 using Decoder = std::function<QList<LocationModel>()>;
+
+// Page faults served without reading a file (fresh memory mapped in) so far.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 double timeOnce(const Decoder& decode, std::size_t* check) {
     const auto start = std::chrono::steady_clock::now();
@@ -188,8 +119,8 @@ int main() {
     const QByteArray contentType("application/json; charset=utf-8");
     const double megabytes = double(reply.size()) / 1e6;
 
-    const Decoder simdjsonDom = [&] { return ReservaRepository::decodeLocations(reply, contentType); };
-    const Decoder nlohmannJson = [&] { return decodeWithNlohmann(reply); };
+    const Decoder simdjsonDom = [&] { return LocationsReply::decode(reply, contentType); };
+    const Decoder nlohmannJson = [&] { return NlohmannLocations::decode(reply); };
 
     // A warm-up round each (also checks that both build the same records), then rounds that
     // alternate between the two, so that both see the same state of the machine.
@@ -198,22 +129,43 @@ int main() {
     timeOnce(simdjsonDom, &ourDigest);
     timeOnce(nlohmannJson, &theirDigest);
     std::vector<double> ourMs;
+    std::vector<double> keptMs;
+    std::vector<double> givenBackMs;
     std::vector<double> theirMs;
+    long keptFaults = 0;
+    long givenBackFaults = 0;
     for (int i = 0; i < rounds; ++i) {
-        ourMs.push_back(timeOnce(simdjsonDom, nullptr));
+        const bool giveBack = i % 2 == 1;
+        if (giveBack) {
+            LocationsReply::reader().giveBackLargeBuffers();
+        }
+        const long faultsBefore = minorFaults();
+        const double took = timeOnce(simdjsonDom, nullptr);
+        (giveBack ? givenBackFaults : keptFaults) = minorFaults() - faultsBefore;
+        ourMs.push_back(took);
+        (giveBack ? givenBackMs : keptMs).push_back(took);
         theirMs.push_back(timeOnce(nlohmannJson, nullptr));
     }
     const Timing ours = summary(ourMs, ourDigest);
     const Timing theirs = summary(theirMs, theirDigest);
+    const double slowest = *std::max_element(ourMs.begin(), ourMs.end());
+    const auto mbps = [megabytes](double ms) { return megabytes / (ms / 1000.0); };
 
     std::printf("reply: %d locations x %d spaces, %.2f MB (%lld bytes)\n", locationCount,
                 spacesPerLocation, megabytes, static_cast<long long>(reply.size()));
     std::printf("median of %d rounds (best in brackets)\n", rounds);
-    std::printf("  simdjson DOM (ReservaRepository::decodeLocations): %8.2f ms [%8.2f]  %7.1f MB/s\n",
-                ours.medianMs, ours.minMs, megabytes / (ours.medianMs / 1000.0));
-    std::printf("  nlohmann/json, same records and checks:            %8.2f ms [%8.2f]  %7.1f MB/s\n",
-                theirs.medianMs, theirs.minMs, megabytes / (theirs.medianMs / 1000.0));
+    std::printf("  simdjson DOM (LocationsReply::decode):     %8.2f ms [%8.2f]  %7.1f MB/s\n",
+                ours.medianMs, ours.minMs, mbps(ours.medianMs));
+    std::printf("  nlohmann/json, same records and checks:    %8.2f ms [%8.2f]  %7.1f MB/s\n",
+                theirs.medianMs, theirs.minMs, mbps(theirs.medianMs));
     std::printf("  ratio: %.1fx\n", theirs.medianMs / ours.medianMs);
+    std::printf("  simdjson DOM, buffers kept: median %.2f ms (%d rounds, %ld page faults in the last); after the "
+                "reader gave their memory back: median %.2f ms (%d rounds, %ld page faults in the last)\n",
+                summary(keptMs, 0).medianMs, int(keptMs.size()), keptFaults, summary(givenBackMs, 0).medianMs,
+                int(givenBackMs.size()), givenBackFaults);
+    std::printf("  every round: slowest %.2f ms, %.1f MB/s [goal: at least 500 MB/s], %.1fx nlohmann/json's "
+                "median [goal: at least 10x]\n",
+                slowest, mbps(slowest), theirs.medianMs / slowest);
     if (ours.digest != theirs.digest) {
         std::printf("the two decoders built different records\n");
         return 1;

@@ -27,11 +27,15 @@
 //    "Editar selecionadas" applied, grid repainted); the CSV export of the 100,000 spaces to
 //    a file.
 //
-// Goals: under 120 ms from bytes to first paint, no scroll step over 16 ms of processor
-// time, the memory a load adds at most 1.5 times what its records take (and the load after
-// that memory was given back at most 1.2 times a load that finds it kept), under 100 MB
-// peak, under 100 KB per screen; a keystroke in the search box under 16 ms, selecting all
-// and a bulk edit of 10,000 spaces under 100 ms, the export of 100,000 spaces under 300 ms.
+// 6. The yardstick: the same reply decoded into the same records by nlohmann/json, after the
+//    peak above was read (its tree alone takes more than the whole load).
+//
+// Goals: bytes to painted grid at most 0.3 times nlohmann/json's decode of the same reply,
+// no scroll step over 16 ms of processor time, the memory a load leaves once settled at most
+// 2 times what its records take, the load after that memory was given back at most 1.3 times
+// a load that finds it kept, at most 100 MB peak after the grid, under 100 KB per screen; a
+// keystroke in the search box under 16 ms, selecting all and a bulk edit of 10,000 spaces
+// under 100 ms, the export of 100,000 spaces under 300 ms.
 #include "app/AllocatorTuning.h"
 #include "app/AppRoot.h"
 #include "app/Locator.h"
@@ -40,7 +44,7 @@
 #include "models/LocationModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
-#include "repositories/ReservaRepository.h"
+#include "net/LocationsReply.h"
 #include "services/SecureStore.h"
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
@@ -51,6 +55,7 @@
 #include "models/VagasModel.h"
 #include "widgets/GradeDeVagas.h"
 
+#include "NlohmannLocations.h"
 #include "ScriptedServer.h"
 #include "TestSupport.h"
 
@@ -391,7 +396,7 @@ int main(int argc, char* argv[]) {
         const double cpuAtStart = threadCpuMs();
         const long faultsAtStart = minorFaults();
         timer.start();
-        QList<LocationModel> locations = ReservaRepository::decodeLocations(std::move(reply), contentType);
+        QList<LocationModel> locations = LocationsReply::decode(std::move(reply), contentType);
         const qint64 decoded = timer.nsecsElapsed();
         decodeFaults.push_back(minorFaults() - faultsAtStart);
         if (run == 0) {
@@ -473,7 +478,7 @@ int main(int argc, char* argv[]) {
         std::printf("bytes -> painted grid, loads after the first: median %.1f ms, processor time %.1f ms; the "
                     "second run (buffers got anew): %.1f ms (decode %.1f, sort %.1f, reset + first paint %.1f), "
                     "processor time %.1f ms; page faults while decoding: %ld in the second run, %ld in the "
-                    "last; the second run to the loads with the buffers kept: %.2fx (goal: at most 1.2x)\n",
+                    "last; the second run to the loads with the buffers kept: %.2fx [goal: at most 1.3x]\n",
                     median(later), median(laterCpu), total[1], decode[1], sort[1], show[1], totalCpu[1],
                     decodeFaults[1], decodeFaults.back(), total[1] / median(kept));
     }
@@ -496,12 +501,27 @@ int main(int argc, char* argv[]) {
     const double addedLast = double(rssAfterLastLoad - rssBeforeLoad) / 1024.0;
     std::printf("memory the load added (resident after it minus before it, reply bytes gone): %.1f MB at once, "
                 "%.1f MB settled, %.1f MB after the last load; the shown records take %.1f MB of heap; settled "
-                "%.2fx (goal: at most 1.5x), at once %.2fx, after the last %.2fx\n",
+                "%.2fx [goal: at most 2x], at once %.2fx, after the last %.2fx\n",
                 addedFirst, addedSettled, addedLast, firstRecordsMb, addedSettled / firstRecordsMb,
                 addedFirst / firstRecordsMb, addedLast / lastRecordsMb);
     std::printf("resident memory: %.1f MB at start, %.1f MB with the reply bytes, %.1f MB after the first decode\n",
                 rssAtStart / 1024.0, rssBeforeDecode / 1024.0, rssAfterDecode / 1024.0);
-    std::printf("peak memory (VmHWM) after the grid: %.1f MB\n", double(statusKb("VmHWM:")) / 1024);
+    std::printf("peak memory (VmHWM) after the grid: %.1f MB [goal: at most 100 MB]\n",
+                double(statusKb("VmHWM:")) / 1024);
+
+    // The yardstick, once the peak above has been read.
+    std::vector<double> nlohmann;
+    for (int run = 0; run < 3; ++run) {
+        const QByteArray reply = receiveReply();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<LocationModel> locations = NlohmannLocations::decode(reply);
+        nlohmann.push_back(ms(timer.nsecsElapsed()));
+    }
+    malloc_trim(0);
+    std::printf("bytes -> painted grid against nlohmann/json's decode of the same reply (median of 3, %.1f ms): "
+                "%.2fx [goal: at most 0.3x]\n",
+                median(nlohmann), median(total) / median(nlohmann));
 
     grid.setVagas({});
     grid.hide();

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
-#include <simdjson.h>
+namespace simdjson::dom {
+class object;
+}
 
 // One parking location with its spaces. Its id and name never change; its list of spaces
 // is the one thing that does: the reservation screen sorts it in place and replaces single
@@ -17,7 +19,8 @@ public:
     // "hourlyParkingRate" (any JSON number) and "parkingSpaces" (array of space objects,
     // each read with ParkingSpaceModel::fromJson). Address, grace time and rates must be
     // present and well typed but are not kept. The first failing member or space raises the
-    // reader's type failure; no partial location comes out.
+    // reader's type failure; no partial location comes out. Defined with the reading of the
+    // locations reply (net/LocationsReply.cpp).
     static LocationModel fromJson(simdjson::dom::object object);
 
     // The program builds locations from the API's reply; this is for tests and tools.

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <simdjson.h>
+namespace simdjson::dom {
+class object;
+}
 
 // One parking space as the API reports it. A record never changes once built; an edit
 // makes a new record with the same id. Records are cheap to move and swap (sorting a
@@ -15,7 +17,8 @@ public:
 
     // Reads "id" (string), "floor" (integer), "name" (string), "isOccupied" (true/false) and
     // "type" (string), in this order; the first one missing, null or of another JSON type
-    // raises the reader's type failure. Other members are ignored.
+    // raises the reader's type failure. Other members are ignored. Defined with the reading of
+    // the locations reply (net/LocationsReply.cpp).
     static ParkingSpaceModel fromJson(simdjson::dom::object object);
 
     const QString& id() const noexcept { return m_id; }

@@ -2,6 +2,10 @@
 
 #include "net/Failure.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,40 +32,93 @@ element member(simdjson::dom::object object, const char* key, const char* expect
 // Room for the replies of everyday size (a sign-in, a refusal, a few locations) is kept.
 constexpr size_t keptCapacity = 256 * 1024;
 
-// Gives the memory of the whole pages in [data, data + bytes) back to the system; reading
-// them again gives zeros. Only for buffers whose contents are no longer needed.
-void dropPages(const void* data, size_t bytes) {
+// Gives `advice` for the whole pages inside [data, data + bytes).
+void adviseWholePages(const void* data, size_t bytes, int advice) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
     if (data && end > begin) {
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+        madvise(reinterpret_cast<void*>(begin), end - begin, advice);
     }
 }
 
-// One 32-bit structural index per input byte of the parser's capacity (a lower bound of what
-// simdjson allocates).
-size_t structuralIndexBytes(const simdjson::dom::parser& parser) {
-    return parser.capacity() * sizeof(std::uint32_t);
+// The size of a transparent huge page on x86-64 and of the usual arm64 configuration.
+constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
+
+// Gives the memory of [data, data + bytes) back to the system, except the part before the
+// first huge-page boundary: the buffers start wherever the allocator mapped them, so that
+// part lies in small pages that each cost a fault to get back, while the rest comes back in
+// a few huge pages. At most 2 MiB a buffer stays.
+void giveBackPages(const void* data, size_t bytes) {
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const auto begin = (from + hugePage - 1) / hugePage * hugePage;
+    if (data && from + bytes > begin) {
+        adviseWholePages(reinterpret_cast<const void*>(begin), from + bytes - begin, MADV_DONTNEED);
+    }
+}
+
+// The three large buffers of a parser sized for `capacity` input bytes, with lengths that
+// are lower bounds of what simdjson allocates: a tape of capacity + 3 64-bit words, 5/3
+// string bytes per input byte, one 32-bit structural index per input byte.
+template <class Apply>
+void forEachBuffer(simdjson::dom::parser& parser, Apply apply) {
+    apply(parser.doc.tape.get(), (parser.doc.capacity() + 3) * sizeof(std::uint64_t));
+    apply(parser.doc.string_buf.get(), 5 * parser.doc.capacity() / 3);
+    if (parser.implementation) {
+        apply(parser.implementation->structural_indexes.get(), parser.capacity() * sizeof(std::uint32_t));
+    }
 }
 
 }  // namespace
 
+JsonReader::~JsonReader() {
+    delete m_giveBack.data();
+}
+
+void JsonReader::adviseHugePages(const void* data, size_t bytes) {
+    if (bytes >= 2 * hugePage) {
+        adviseWholePages(data, bytes, MADV_HUGEPAGE);
+    }
+}
+
+void JsonReader::reserveLarge(size_t capacity) {
+    const bool sized = m_parser.capacity() >= capacity && m_parser.doc.capacity() >= capacity;
+    if (capacity <= keptCapacity || capacity > m_parser.max_capacity() || sized) {
+        return;  // a document beyond the parser's limit is refused by the parse itself
+    }
+    // Sized here rather than inside the parse, so that the buffers are advised before anything
+    // is written to them: with transparent huge pages ("madvise" mode), a large reply's tens of
+    // megabytes come in 2 MiB pages. On a virtual machine a fresh 4 KiB page costs
+    // microseconds; a 2 MiB page costs little more than clearing it. Without huge pages the
+    // advice changes nothing.
+    if (m_parser.allocate(capacity, m_parser.max_depth()) != simdjson::SUCCESS ||
+        m_parser.doc.allocate(capacity) != simdjson::SUCCESS) {
+        throw Failure(QString::fromUtf8(simdjson::error_message(simdjson::MEMALLOC)));
+    }
+    forEachBuffer(m_parser, adviseHugePages);
+}
+
 element JsonReader::parse(const QByteArray& utf8) {
     element root;
+    const auto length = static_cast<size_t>(utf8.size());
+    const bool large = length > keptCapacity;
+    if (large) {
+        reserveLarge(length);
+        m_pagesHeld = true;
+        giveBackLater();
+    }
     // A buffer with room for the parser's padding after the text is parsed in place
     // (data_ptr() only looks: it does not detach).
     const bool padded =
         const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
-    const bool large = utf8.size() > static_cast<qsizetype>(keptCapacity);
-    m_pagesHeld = m_pagesHeld || large;
-    const auto error =
-        m_parser.parse(utf8.constData(), static_cast<size_t>(utf8.size()), !padded).get(root);
+    const auto error = m_parser.parse(utf8.constData(), length, !padded).get(root);
     if (large && m_parser.implementation) {
-        // The structural indexes only carry the first pass's findings to the second, which
-        // has written the tape: the elements never read them. Their memory goes back at once,
-        // before the caller builds its records from the tape.
-        dropPages(m_parser.implementation->structural_indexes.get(), structuralIndexBytes(m_parser));
+        // The structural indexes only carry the first pass's findings to the second, which has
+        // written the tape: the elements never read them. Their memory goes back at once, which
+        // lowers the peak of a large load while its records are built; in huge pages, getting
+        // it back on the next parse costs a few faults.
+        giveBackPages(m_parser.implementation->structural_indexes.get(),
+                      m_parser.capacity() * sizeof(std::uint32_t));
     }
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
@@ -69,24 +126,40 @@ element JsonReader::parse(const QByteArray& utf8) {
     return root;
 }
 
+void JsonReader::giveBackLater() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        return;  // no event loop to wait with: kept until giveBackLargeBuffers
+    }
+    if (!m_giveBack) {
+        // The timer is the application's child, so it never outlives the event loop it runs
+        // on; the reader deletes it when it goes first.
+        m_giveBack = new QTimer(app);
+        m_giveBack->setSingleShot(true);
+        m_giveBack->setInterval(keepMs);
+        QObject::connect(m_giveBack.data(), &QTimer::timeout, m_giveBack.data(),
+                         [this] { giveBackLargeBuffers(); });
+    }
+    // Started while the caller still reads the elements: it fires only once control is back
+    // in the event loop, after the caller has finished with them.
+    m_giveBack->start();
+}
+
 bool JsonReader::holdsLargeBuffers() const {
     return m_pagesHeld;
 }
 
-void JsonReader::releaseLargeBuffers() {
+void JsonReader::giveBackLargeBuffers() {
     if (!m_pagesHeld) {
         return;
     }
     m_pagesHeld = false;
-    // The buffers stay allocated (address space only); only their memory goes back, and the
-    // next large document is parsed into them again. The lengths are lower bounds of what
-    // simdjson allocates for a capacity: a tape of capacity + 3 64-bit words, 5/3 string
-    // bytes per input byte.
-    dropPages(m_parser.doc.tape.get(), (m_parser.doc.capacity() + 3) * sizeof(std::uint64_t));
-    dropPages(m_parser.doc.string_buf.get(), 5 * m_parser.doc.capacity() / 3);
-    if (m_parser.implementation) {
-        dropPages(m_parser.implementation->structural_indexes.get(), structuralIndexBytes(m_parser));
+    if (m_giveBack) {
+        m_giveBack->stop();
     }
+    // The buffers stay allocated (address space only) with their advice; their memory goes
+    // back, and the next large document is parsed into them again.
+    forEachBuffer(m_parser, giveBackPages);
 }
 
 QString JsonReader::typeName(element value) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <simdjson.h>
+
+class QTimer;
 
 // The one path by which every reply is read: simdjson's DOM parser, plus the type checks
 // that turn decoded JSON into records. Elements point into the reader: finish with them
@@ -35,15 +38,40 @@ public:
     // Name of a JSON value's type, for failure texts.
     static QString typeName(simdjson::dom::element element);
 
-    // Gives the memory of the parser's buffers back to the system after a large document
-    // (they are sized for the largest document parsed); they stay reserved, and the next
-    // large document fills them again. Every element of the last parse is invalid afterwards.
-    void releaseLargeBuffers();
-    // Whether a large document was parsed since the last release (releaseLargeBuffers would
-    // give memory back).
+    // What becomes of a large document's buffers (a reply of more than 256 KiB; the parser
+    // sizes them for the largest document it has read). Getting them anew costs a page fault
+    // for every page written, more than the parse itself on some machines, so they are kept
+    // for a reload that follows soon: on a thread with an event loop (the program's), their
+    // memory goes back once no large document has come for keepMs; elsewhere (tools,
+    // benchmarks) they stay until giveBackLargeBuffers. They are asked for huge pages where
+    // the system offers them, so that getting them back costs a few faults instead of
+    // thousands.
+    static constexpr int keepMs = 3000;
+
+    // Asks for huge pages for a large block that is about to be filled from a document (a
+    // location's list of spaces): a few faults instead of one per 4 KiB page. Blocks under
+    // 4 MiB are left alone.
+    static void adviseHugePages(const void* data, size_t bytes);
+
+    // Gives the memory of the buffers back to the system now, but for at most 2 MiB at the
+    // start of each (the part that could only come back in small pages); they stay reserved
+    // (address space only) and the next large document fills them again. Every element of the
+    // last parse is invalid afterwards. (The structural indexes, which no element reads, go
+    // back right after each large parse.)
+    void giveBackLargeBuffers();
+    // Whether a large document was parsed since the memory was last given back.
     bool holdsLargeBuffers() const;
 
+    JsonReader() = default;
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
+    ~JsonReader();
+
 private:
+    void reserveLarge(size_t capacity);
+    void giveBackLater();
+
     simdjson::dom::parser m_parser;
     bool m_pagesHeld = false;
+    QPointer<QTimer> m_giveBack;
 };

@@ -4,15 +4,11 @@
 #include "net/ApiClient.h"
 #include "net/ApiUrl.h"
 #include "net/Failure.h"
-#include "net/JsonReader.h"
+#include "net/LocationsReply.h"
 #include "net/ReplyBody.h"
 #include "services/StorageService.h"
 #include "services/TokenRead.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -20,29 +16,6 @@
 #include <string>
 
 namespace {
-
-// Every choice of a location reloads all locations, and getting a large reply's buffers
-// anew costs about as much as parsing it: a reload soon after a load finds them ready; once
-// no large reply has come for a few seconds, they go back to the system. Off the event
-// loop's thread (or without one) they go at once.
-void releaseBuffersLater(JsonReader& reader) {
-    if (!reader.holdsLargeBuffers()) {
-        return;
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        reader.releaseLargeBuffers();
-        return;
-    }
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        timer->setInterval(3000);
-        QObject::connect(timer, &QTimer::timeout, app, [&reader] { reader.releaseLargeBuffers(); });
-    }
-    timer->start();
-}
 
 Exception notAuthenticated() {
     return Exception(QStringLiteral("Usuário não autenticado"));
@@ -52,37 +25,6 @@ Exception notAuthenticated() {
 
 ReservaRepository::ReservaRepository(StorageService& storage, QString url)
     : storageService(storage), baseUrl(std::move(url)) {}
-
-QList<LocationModel> ReservaRepository::decodeLocations(QByteArray body, const QByteArray& contentType) {
-    QByteArray text = ReplyBody::toUtf8(body, contentType);
-    body = QByteArray();
-    // Nothing here waits, so one reader per thread serves all calls; the elements are used
-    // up before this function returns. Buffers that a large reply made grow are given back
-    // a few seconds after the last such reply (also when a record failed), not kept sized
-    // for the largest reply for as long as the program runs.
-    thread_local JsonReader reader;
-    struct ReleaseLater {
-        JsonReader& reader;
-        ~ReleaseLater() { releaseBuffersLater(reader); }
-    } releaseLater{reader};
-    const simdjson::dom::element root = reader.parse(text);
-    // The parsed document holds its own copy of every text: a reply handed over by move is
-    // let go here, before the records are built, so the two never take memory together.
-    text = QByteArray();
-    const simdjson::dom::array array = JsonReader::requireArray(root, "resposta");
-    QList<LocationModel> locations;
-    locations.reserve(static_cast<qsizetype>(array.size()));
-    qsizetype index = 0;
-    for (const simdjson::dom::element location : array) {
-        if (location.type() != simdjson::dom::element_type::OBJECT) {
-            const std::string what = "resposta[" + std::to_string(index) + "]";
-            JsonReader::requireObject(location, what.c_str());
-        }
-        locations.append(LocationModel::fromJson(simdjson::dom::object(location)));
-        ++index;
-    }
-    return locations;
-}
 
 QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
     // Everything the operation needs is copied first: the client may be dropped meanwhile.
@@ -103,7 +45,7 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
     request.refusalPrefix = QStringLiteral("Erro ao obter localizações da API: ");
     co_return co_await ApiClient::call<QList<LocationModel>>(
         std::move(request), [](HttpResponse response) -> QCoro::Task<QList<LocationModel>> {
-            co_return decodeLocations(std::move(response.body), response.contentType);
+            co_return LocationsReply::decode(std::move(response.body), response.contentType);
         });
 }
 

@@ -37,12 +37,6 @@ public:
     // that it can run while an earlier request is on its way). Failures are the same.
     QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space, TokenRead token);
 
-    // The locations reply body with status 200 turned into records: decoded by the charset of
-    // `contentType`, parsed, checked to be an array of locations. Raises the decoder's, the
-    // reader's or the type checks' failure. A body handed over by move is let go as soon as
-    // it is parsed.
-    static QList<LocationModel> decodeLocations(QByteArray body, const QByteArray& contentType);
-
     StorageService& storage() const { return storageService; }
     const QString& url() const { return baseUrl; }
 

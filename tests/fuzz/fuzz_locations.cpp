@@ -4,7 +4,7 @@
 
 #include "models/LocationModel.h"
 #include "net/Failure.h"
-#include "repositories/ReservaRepository.h"
+#include "net/LocationsReply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +19,7 @@ const QByteArray kContentType = QByteArrayLiteral("application/json; charset=utf
 
 std::optional<QList<LocationModel>> decode(const QByteArray& body) {
     try {
-        return ReservaRepository::decodeLocations(body, kContentType);
+        return LocationsReply::decode(body, kContentType);
     } catch (const Failure& failure) {
         FUZZ_CHECK(!failure.text().isEmpty());
         return std::nullopt;

@@ -5,7 +5,7 @@
 #include "net/Failure.h"
 #include "net/JsonReader.h"
 #include "net/ReplyBody.h"
-#include "repositories/ReservaRepository.h"
+#include "net/LocationsReply.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,7 @@ Outcome outcomeOf(F&& read) {
 }
 
 Outcome decoding(const QByteArray& body, const QByteArray& contentType) {
-    return outcomeOf([&] { ReservaRepository::decodeLocations(body, contentType); });
+    return outcomeOf([&] { LocationsReply::decode(body, contentType); });
 }
 
 Outcome refusal(const QByteArray& body, const QByteArray& contentType) {

@@ -1,0 +1,204 @@
+#include "net/LocationsReply.h"
+
+#include "models/ParkingSpaceModel.h"
+#include "net/JsonMembers.h"
+#include "net/JsonReader.h"
+#include "net/ReplyBody.h"
+
+#include <string>
+
+using simdjson::dom::element_type;
+
+namespace {
+
+namespace space {
+
+enum Member { Id, Floor, Name, IsOccupied, Type, MemberCount };
+
+int memberIndex(std::string_view key) {
+    switch (key.size()) {
+    case 2:
+        return key == "id" ? Id : -1;
+    case 4:
+        return key == "name" ? Name : key == "type" ? Type : -1;
+    case 5:
+        return key == "floor" ? Floor : -1;
+    case 10:
+        return key == "isOccupied" ? IsOccupied : -1;
+    default:
+        return -1;
+    }
+}
+
+// The three meaningful kinds repeat in every reply: they share one static text instead of
+// allocating a string per space.
+QString typeText(std::string_view text) {
+    if (text == "Electric") {
+        return QStringLiteral("Electric");
+    }
+    if (text == "Combustion") {
+        return QStringLiteral("Combustion");
+    }
+    if (text == "Pcd") {
+        return QStringLiteral("Pcd");
+    }
+    return JsonReader::toQString(text);
+}
+
+}  // namespace space
+
+namespace location {
+
+enum Member {
+    Id,
+    Name,
+    Address,
+    ReservationGraceInMinutes,
+    CancellationFeeRate,
+    ReservationFeeRate,
+    HourlyParkingRate,
+    ParkingSpaces,
+    MemberCount
+};
+
+int memberIndex(std::string_view key) {
+    switch (key.size()) {
+    case 2:
+        return key == "id" ? Id : -1;
+    case 4:
+        return key == "name" ? Name : -1;
+    case 7:
+        return key == "address" ? Address : -1;
+    case 25:
+        return key == "reservationGraceInMinutes" ? ReservationGraceInMinutes : -1;
+    case 19:
+        return key == "cancellationFeeRate" ? CancellationFeeRate : -1;
+    case 18:
+        return key == "reservationFeeRate" ? ReservationFeeRate : -1;
+    case 17:
+        return key == "hourlyParkingRate" ? HourlyParkingRate : -1;
+    case 13:
+        return key == "parkingSpaces" ? ParkingSpaces : -1;
+    default:
+        return -1;
+    }
+}
+
+bool isNumber(simdjson::dom::element value) {
+    const element_type type = value.type();
+    return type == element_type::INT64 || type == element_type::UINT64 ||
+           type == element_type::DOUBLE;
+}
+
+}  // namespace location
+
+}  // namespace
+
+ParkingSpaceModel ParkingSpaceModel::fromJson(simdjson::dom::object object) {
+    using namespace space;
+    using Members = JsonMembers<MemberCount>;
+    const Members members(object, memberIndex);
+
+    std::string_view id;
+    if (!members.has(Id) || members[Id].get(id) != simdjson::SUCCESS) {
+        Members::refuse(object, "id", &JsonReader::requireString);
+    }
+    if (!members.has(Floor) || members[Floor].type() != element_type::INT64) {
+        Members::refuse(object, "floor", &JsonReader::requireInt64);
+    }
+    std::string_view name;
+    if (!members.has(Name) || members[Name].get(name) != simdjson::SUCCESS) {
+        Members::refuse(object, "name", &JsonReader::requireString);
+    }
+    if (!members.has(IsOccupied) || members[IsOccupied].type() != element_type::BOOL) {
+        Members::refuse(object, "isOccupied", &JsonReader::requireBool);
+    }
+    std::string_view type;
+    if (!members.has(Type) || members[Type].get(type) != simdjson::SUCCESS) {
+        Members::refuse(object, "type", &JsonReader::requireString);
+    }
+    return ParkingSpaceModel(JsonReader::toQString(id), members[Floor].get_int64().value_unsafe(),
+                             JsonReader::toQString(name),
+                             members[IsOccupied].get_bool().value_unsafe(), typeText(type));
+}
+
+LocationModel LocationModel::fromJson(simdjson::dom::object object) {
+    using namespace location;
+    using Members = JsonMembers<MemberCount>;
+    const Members members(object, memberIndex);
+
+    std::string_view id;
+    if (!members.has(Id) || members[Id].get(id) != simdjson::SUCCESS) {
+        Members::refuse(object, "id", &JsonReader::requireString);
+    }
+    std::string_view name;
+    if (!members.has(Name) || members[Name].get(name) != simdjson::SUCCESS) {
+        Members::refuse(object, "name", &JsonReader::requireString);
+    }
+    if (!members.has(Address) || members[Address].type() != element_type::STRING) {
+        Members::refuse(object, "address", &JsonReader::requireString);
+    }
+    if (!members.has(ReservationGraceInMinutes) ||
+        members[ReservationGraceInMinutes].type() != element_type::INT64) {
+        Members::refuse(object, "reservationGraceInMinutes", &JsonReader::requireInt64);
+    }
+    // The rates may carry a fraction: the location registration sends them as decimals.
+    if (!members.has(CancellationFeeRate) || !isNumber(members[CancellationFeeRate])) {
+        Members::refuse(object, "cancellationFeeRate", &JsonReader::requireNumber);
+    }
+    if (!members.has(ReservationFeeRate) || !isNumber(members[ReservationFeeRate])) {
+        Members::refuse(object, "reservationFeeRate", &JsonReader::requireNumber);
+    }
+    if (!members.has(HourlyParkingRate) || !isNumber(members[HourlyParkingRate])) {
+        Members::refuse(object, "hourlyParkingRate", &JsonReader::requireNumber);
+    }
+    if (!members.has(ParkingSpaces) || members[ParkingSpaces].type() != element_type::ARRAY) {
+        Members::refuse(object, "parkingSpaces", &JsonReader::requireArrayMember);
+    }
+
+    const simdjson::dom::array array(members[ParkingSpaces]);
+    QList<ParkingSpaceModel> spaces;
+    spaces.reserve(static_cast<qsizetype>(array.size()));
+    // A large location's list is a block of its own, mapped fresh for every load.
+    JsonReader::adviseHugePages(spaces.constData(), sizeof(ParkingSpaceModel) * size_t(spaces.capacity()));
+    qsizetype index = 0;
+    for (const simdjson::dom::element item : array) {
+        if (item.type() != element_type::OBJECT) {
+            const std::string what = "parkingSpaces[" + std::to_string(index) + "]";
+            JsonReader::requireObject(item, what.c_str());
+        }
+        spaces.append(ParkingSpaceModel::fromJson(simdjson::dom::object(item)));
+        ++index;
+    }
+    return LocationModel(JsonReader::toQString(id), JsonReader::toQString(name), std::move(spaces));
+}
+
+JsonReader& LocationsReply::reader() {
+    // Nothing in a decoding waits, so one reader per thread serves every call; the elements
+    // are used up before decode returns.
+    thread_local JsonReader reader;
+    return reader;
+}
+
+QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& contentType) {
+    QByteArray text = ReplyBody::toUtf8(body, contentType);
+    body = QByteArray();
+    JsonReader& json = reader();
+    const simdjson::dom::element root = json.parse(text);
+    // The parsed document holds its own copy of every text: a reply handed over by move is
+    // let go here, before the records are built, so the two never take memory together.
+    text = QByteArray();
+    const simdjson::dom::array array = JsonReader::requireArray(root, "resposta");
+    QList<LocationModel> locations;
+    locations.reserve(static_cast<qsizetype>(array.size()));
+    qsizetype index = 0;
+    for (const simdjson::dom::element item : array) {
+        if (item.type() != element_type::OBJECT) {
+            const std::string what = "resposta[" + std::to_string(index) + "]";
+            JsonReader::requireObject(item, what.c_str());
+        }
+        locations.append(LocationModel::fromJson(simdjson::dom::object(item)));
+        ++index;
+    }
+    return locations;
+}

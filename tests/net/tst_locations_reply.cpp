@@ -1,0 +1,278 @@
+#include "models/LocationModel.h"
+#include "models/ParkingSpaceModel.h"
+#include "net/Failure.h"
+#include "net/JsonReader.h"
+#include "net/LocationsReply.h"
+
+#include <QtTest>
+
+namespace {
+
+using Members = QList<QPair<QByteArray, QByteArray>>;  // key, raw member text
+
+const Members baseSpace = {
+    {"id", R"("id":"s-1")"},
+    {"floor", R"("floor":2)"},
+    {"name", R"("name":"Vaga 1")"},
+    {"isOccupied", R"("isOccupied":true)"},
+    {"type", R"("type":"Electric")"},
+};
+
+QByteArray object(const Members& members) {
+    QByteArrayList parts;
+    for (const auto& member : members) {
+        parts.append(member.second);
+    }
+    return '{' + parts.join(',') + '}';
+}
+
+// `members` with the member `key` replaced by `raw` (removed when `raw` is empty); an empty
+// key appends `raw`.
+Members changed(Members members, const QByteArray& key, const QByteArray& raw) {
+    if (key.isEmpty()) {
+        members.append({QByteArray(), raw});
+        return members;
+    }
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (members[i].first == key) {
+            if (raw.isEmpty()) {
+                members.removeAt(i);
+            } else {
+                members[i].second = raw;
+            }
+        }
+    }
+    return members;
+}
+
+Members baseLocation(const QByteArray& spaces) {
+    return {
+        {"id", R"("id":"loc-1")"},
+        {"name", R"("name":"Centro")"},
+        {"address", R"("address":"Rua A, 10")"},
+        {"reservationGraceInMinutes", R"("reservationGraceInMinutes":15)"},
+        {"cancellationFeeRate", R"("cancellationFeeRate":5)"},
+        {"reservationFeeRate", R"("reservationFeeRate":3)"},
+        {"hourlyParkingRate", R"("hourlyParkingRate":10)"},
+        {"parkingSpaces", R"("parkingSpaces":)" + spaces},
+    };
+}
+
+QString dump(const ParkingSpaceModel& space) {
+    return QStringLiteral("%1,%2,%3,%4,%5")
+        .arg(space.id())
+        .arg(space.floor())
+        .arg(space.name(), space.isOccupied() ? QStringLiteral("true") : QStringLiteral("false"),
+             space.type());
+}
+
+QString dump(const LocationModel& location) {
+    QStringList spaces;
+    for (const ParkingSpaceModel& space : location.parkingSpaces()) {
+        spaces.append(dump(space));
+    }
+    return location.id() + QLatin1Char('|') + location.name() + QStringLiteral("|[") +
+           spaces.join(QLatin1Char(';')) + QLatin1Char(']');
+}
+
+// The record's dump, or "!" + the failure's text.
+QString decodeLocation(const QByteArray& json) {
+    try {
+        JsonReader reader;
+        return dump(LocationModel::fromJson(JsonReader::requireObject(reader.parse(json), "resposta")));
+    } catch (const Failure& failure) {
+        return QLatin1Char('!') + failure.text();
+    }
+}
+
+QString typeFailure(const char* key, const char* found, const char* expected) {
+    return QStringLiteral("!Tipo inválido em \"%1\": %2, esperado %3")
+        .arg(QString::fromUtf8(key), QString::fromUtf8(found), QString::fromUtf8(expected));
+}
+
+const QString plain = QStringLiteral("loc-1|Centro|[s-1,2,Vaga 1,true,Electric]");
+
+}  // namespace
+
+class TstLocationsReply : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void locationMembers_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("raw");  // the member's new text; empty removes it
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("well formed") << QByteArray("id") << QByteArray(R"("id":"loc-1")") << plain;
+        QTest::newRow("extra members ignored")
+            << QByteArray() << QByteArray(R"("extra":{"a":[1,null]},"active":false)") << plain;
+        QTest::newRow("empty parkingSpaces") << QByteArray("parkingSpaces")
+                                             << QByteArray(R"("parkingSpaces":[])")
+                                             << QStringLiteral("loc-1|Centro|[]");
+        QTest::newRow("unicode texts") << QByteArray("name") << QByteArray(R"("name":"São João \u00e9")")
+                                       << QStringLiteral("loc-1|São João é|[s-1,2,Vaga 1,true,Electric]");
+        QTest::newRow("id not a string") << QByteArray("id") << QByteArray(R"("id":7)")
+                                         << typeFailure("id", "inteiro", "texto");
+        QTest::newRow("name missing") << QByteArray("name") << QByteArray() << typeFailure("name", "membro ausente", "texto");
+        QTest::newRow("address missing") << QByteArray("address") << QByteArray()
+                                         << typeFailure("address", "membro ausente", "texto");
+        QTest::newRow("address null") << QByteArray("address") << QByteArray(R"("address":null)")
+                                      << typeFailure("address", "null", "texto");
+        // The rates accept any JSON number; the grace time stays an integer.
+        QTest::newRow("cancellationFeeRate 2.5") << QByteArray("cancellationFeeRate")
+                                                 << QByteArray(R"("cancellationFeeRate":2.5)") << plain;
+        QTest::newRow("hourlyParkingRate 10.0") << QByteArray("hourlyParkingRate")
+                                                << QByteArray(R"("hourlyParkingRate":10.0)") << plain;
+        QTest::newRow("reservationFeeRate 1e1") << QByteArray("reservationFeeRate")
+                                                << QByteArray(R"("reservationFeeRate":1e1)") << plain;
+        QTest::newRow("hourlyParkingRate beyond int64") << QByteArray("hourlyParkingRate")
+                                                        << QByteArray(R"("hourlyParkingRate":18446744073709551615)") << plain;
+        QTest::newRow("rate as text") << QByteArray("reservationFeeRate") << QByteArray(R"("reservationFeeRate":"2.5")")
+                                      << typeFailure("reservationFeeRate", "texto", "número");
+        QTest::newRow("rate null") << QByteArray("hourlyParkingRate") << QByteArray(R"("hourlyParkingRate":null)")
+                                   << typeFailure("hourlyParkingRate", "null", "número");
+        QTest::newRow("rate missing") << QByteArray("cancellationFeeRate") << QByteArray()
+                                      << typeFailure("cancellationFeeRate", "membro ausente", "número");
+        QTest::newRow("grace 2.5") << QByteArray("reservationGraceInMinutes")
+                                   << QByteArray(R"("reservationGraceInMinutes":2.5)")
+                                   << typeFailure("reservationGraceInMinutes", "número decimal", "inteiro");
+        QTest::newRow("grace 15.0") << QByteArray("reservationGraceInMinutes")
+                                    << QByteArray(R"("reservationGraceInMinutes":15.0)")
+                                    << typeFailure("reservationGraceInMinutes", "número decimal", "inteiro");
+        QTest::newRow("grace true") << QByteArray("reservationGraceInMinutes")
+                                    << QByteArray(R"("reservationGraceInMinutes":true)")
+                                    << typeFailure("reservationGraceInMinutes", "booleano", "inteiro");
+        QTest::newRow("parkingSpaces null") << QByteArray("parkingSpaces") << QByteArray(R"("parkingSpaces":null)")
+                                            << typeFailure("parkingSpaces", "null", "array");
+        QTest::newRow("parkingSpaces missing") << QByteArray("parkingSpaces") << QByteArray()
+                                               << typeFailure("parkingSpaces", "membro ausente", "array");
+        QTest::newRow("parkingSpaces object") << QByteArray("parkingSpaces") << QByteArray(R"("parkingSpaces":{})")
+                                              << typeFailure("parkingSpaces", "objeto", "array");
+        QTest::newRow("parkingSpaces string") << QByteArray("parkingSpaces") << QByteArray(R"("parkingSpaces":"[]")")
+                                              << typeFailure("parkingSpaces", "texto", "array");
+        QTest::newRow("non-object element")
+            << QByteArray("parkingSpaces") << QByteArray(R"("parkingSpaces":[)" + object(baseSpace) + ",[]]")
+            << typeFailure("parkingSpaces[1]", "array", "objeto");
+        // The first failing member in reading order is the one reported, wherever it stands in
+        // the text; of a repeated key the first occurrence counts.
+        QTest::newRow("first failure in reading order")
+            << QByteArray("id") << QByteArray(R"("parkingSpaces":null,"address":1,"id":"loc-1")")
+            << typeFailure("address", "inteiro", "texto");
+        QTest::newRow("duplicate key: first wins") << QByteArray("id") << QByteArray(R"("id":"loc-1","id":5)") << plain;
+    }
+
+    void locationMembers() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, expected);
+        const Members members = changed(baseLocation('[' + object(baseSpace) + ']'), key, raw);
+        QCOMPARE(decodeLocation(object(members)), expected);
+    }
+
+    void spaceMembers_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("expected");  // the space's dump, or "!" + the location's failure
+
+        QTest::newRow("well formed") << QByteArray("id") << QByteArray(R"("id":"s-1")")
+                                     << QStringLiteral("s-1,2,Vaga 1,true,Electric");
+        QTest::newRow("extra members ignored") << QByteArray() << QByteArray(R"("color":"red","level":{"n":1})")
+                                               << QStringLiteral("s-1,2,Vaga 1,true,Electric");
+        QTest::newRow("negative floor") << QByteArray("floor") << QByteArray(R"("floor":-1)")
+                                        << QStringLiteral("s-1,-1,Vaga 1,true,Electric");
+        QTest::newRow("floor -0") << QByteArray("floor") << QByteArray(R"("floor":-0)")
+                                  << QStringLiteral("s-1,0,Vaga 1,true,Electric");
+        QTest::newRow("floor int64 max") << QByteArray("floor") << QByteArray(R"("floor":9223372036854775807)")
+                                         << QStringLiteral("s-1,9223372036854775807,Vaga 1,true,Electric");
+        QTest::newRow("floor int64 min") << QByteArray("floor") << QByteArray(R"("floor":-9223372036854775808)")
+                                         << QStringLiteral("s-1,-9223372036854775808,Vaga 1,true,Electric");
+        QTest::newRow("kind Other kept") << QByteArray("type") << QByteArray(R"("type":"Other")")
+                                          << QStringLiteral("s-1,2,Vaga 1,true,Other");
+        QTest::newRow("kind in lower case kept") << QByteArray("type") << QByteArray(R"("type":"electric")")
+                                                 << QStringLiteral("s-1,2,Vaga 1,true,electric");
+        QTest::newRow("empty kind kept") << QByteArray("type") << QByteArray(R"("type":"")")
+                                         << QStringLiteral("s-1,2,Vaga 1,true,");
+        QTest::newRow("free") << QByteArray("isOccupied") << QByteArray(R"("isOccupied":false)")
+                              << QStringLiteral("s-1,2,Vaga 1,false,Electric");
+        QTest::newRow("floor 2.0") << QByteArray("floor") << QByteArray(R"("floor":2.0)")
+                                   << typeFailure("floor", "número decimal", "inteiro");
+        QTest::newRow("floor 3e0") << QByteArray("floor") << QByteArray(R"("floor":3e0)")
+                                   << typeFailure("floor", "número decimal", "inteiro");
+        QTest::newRow("floor beyond int64") << QByteArray("floor") << QByteArray(R"("floor":9223372036854775808)")
+                                            << typeFailure("floor", "inteiro fora do intervalo de 64 bits", "inteiro");
+        QTest::newRow("floor as text") << QByteArray("floor") << QByteArray(R"("floor":"2")")
+                                       << typeFailure("floor", "texto", "inteiro");
+        QTest::newRow("isOccupied 1") << QByteArray("isOccupied") << QByteArray(R"("isOccupied":1)")
+                                      << typeFailure("isOccupied", "inteiro", "booleano");
+        QTest::newRow("isOccupied \"true\"") << QByteArray("isOccupied") << QByteArray(R"("isOccupied":"true")")
+                                             << typeFailure("isOccupied", "texto", "booleano");
+        QTest::newRow("isOccupied null") << QByteArray("isOccupied") << QByteArray(R"("isOccupied":null)")
+                                         << typeFailure("isOccupied", "null", "booleano");
+        QTest::newRow("type missing") << QByteArray("type") << QByteArray()
+                                      << typeFailure("type", "membro ausente", "texto");
+        QTest::newRow("id null") << QByteArray("id") << QByteArray(R"("id":null)") << typeFailure("id", "null", "texto");
+        QTest::newRow("name is a number") << QByteArray("name") << QByteArray(R"("name":12)")
+                                          << typeFailure("name", "inteiro", "texto");
+        QTest::newRow("first failure in reading order")
+            << QByteArray("floor") << QByteArray(R"("type":null,"floor":2.5)")
+            << typeFailure("floor", "número decimal", "inteiro");
+    }
+
+    // Each case sits in the second of three spaces: a bad space fails its whole location.
+    void spaceMembers() {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, expected);
+        const Members members = changed(baseSpace, key, raw);
+        const QByteArray first = object(changed(baseSpace, "id", R"("id":"s-0")"));
+        const QByteArray last = object(changed(baseSpace, "id", R"("id":"s-2")"));
+        const QString result = decodeLocation(
+            object(baseLocation('[' + first + ',' + object(members) + ',' + last + ']')));
+        const QString expectedLocation =
+            expected.startsWith(QLatin1Char('!'))
+                ? expected
+                : QStringLiteral("loc-1|Centro|[s-0,2,Vaga 1,true,Electric;%1;s-2,2,Vaga 1,true,Electric]").arg(expected);
+        QCOMPARE(result, expectedLocation);
+    }
+
+    void oneBadSpaceFailsTheWholeList() {
+        const QByteArray good = object(baseLocation('[' + object(baseSpace) + ']'));
+        const QByteArray bad = object(baseLocation(
+            '[' + object(baseSpace) + ',' + object(changed(baseSpace, "isOccupied", R"("isOccupied":1)")) + ']'));
+        const QByteArray utf8 = "application/json; charset=utf-8";
+
+        const QList<LocationModel> fine = LocationsReply::decode('[' + good + ',' + good + ']', utf8);
+        QCOMPARE(fine.size(), 2);
+        QCOMPARE(dump(fine[1]), plain);
+        try {
+            LocationsReply::decode('[' + good + ',' + good + ',' + bad + ']', utf8);
+            QFAIL("a list with a bad space was decoded");
+        } catch (const Failure& failure) {
+            QCOMPARE(QLatin1Char('!') + failure.text(), typeFailure("isOccupied", "inteiro", "booleano"));
+        }
+    }
+
+    void theReplyMustBeAnArrayOfObjects_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty array") << QByteArray("[]") << QString();
+        QTest::newRow("object") << QByteArray("{}") << typeFailure("resposta", "objeto", "array");
+        QTest::newRow("null") << QByteArray("null") << typeFailure("resposta", "null", "array");
+        QTest::newRow("element not an object") << QByteArray("[null]") << typeFailure("resposta[0]", "null", "objeto");
+    }
+
+    void theReplyMustBeAnArrayOfObjects() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        try {
+            const QList<LocationModel> locations =
+                LocationsReply::decode(body, "application/json; charset=utf-8");
+            QVERIFY(expected.isNull());
+            QVERIFY(locations.isEmpty());
+        } catch (const Failure& failure) {
+            QCOMPARE(QLatin1Char('!') + failure.text(), expected);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLocationsReply)
+#include "tst_locations_reply.moc"
