@@ -1,30 +1,11 @@
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
 
+#include "RecordDump.h"
+
 #include <QtTest>
 
 #include <algorithm>
-
-namespace {
-
-QString dump(const ParkingSpaceModel& space) {
-    return QStringLiteral("%1,%2,%3,%4,%5")
-        .arg(space.id())
-        .arg(space.floor())
-        .arg(space.name(), space.isOccupied() ? QStringLiteral("true") : QStringLiteral("false"),
-             space.type());
-}
-
-QString dump(const LocationModel& location) {
-    QStringList spaces;
-    for (const ParkingSpaceModel& space : location.parkingSpaces()) {
-        spaces.append(dump(space));
-    }
-    return location.id() + QLatin1Char('|') + location.name() + QStringLiteral("|[") +
-           spaces.join(QLatin1Char(';')) + QLatin1Char(']');
-}
-
-}  // namespace
 
 // The records themselves; their reading from the locations reply is tested in
 // tests/net/tst_locations_reply.cpp.

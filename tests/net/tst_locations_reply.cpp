@@ -4,6 +4,8 @@
 #include "net/JsonReader.h"
 #include "net/LocationsReply.h"
 
+#include "RecordDump.h"
+
 #include <QtTest>
 
 namespace {
@@ -58,22 +60,6 @@ Members baseLocation(const QByteArray& spaces) {
     };
 }
 
-QString dump(const ParkingSpaceModel& space) {
-    return QStringLiteral("%1,%2,%3,%4,%5")
-        .arg(space.id())
-        .arg(space.floor())
-        .arg(space.name(), space.isOccupied() ? QStringLiteral("true") : QStringLiteral("false"),
-             space.type());
-}
-
-QString dump(const LocationModel& location) {
-    QStringList spaces;
-    for (const ParkingSpaceModel& space : location.parkingSpaces()) {
-        spaces.append(dump(space));
-    }
-    return location.id() + QLatin1Char('|') + location.name() + QStringLiteral("|[") +
-           spaces.join(QLatin1Char(';')) + QLatin1Char(']');
-}
 
 // The record's dump, or "!" + the failure's text.
 QString decodeLocation(const QByteArray& json) {
