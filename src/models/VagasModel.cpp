@@ -60,6 +60,9 @@ const ParkingSpaceModel& VagasModel::mostrada(int linha) const {
 }
 
 QList<ParkingSpaceModel> VagasModel::mostradas() const {
+    if (m_pendentes.isEmpty()) {
+        return m_confirmadas;  // shared, not copied
+    }
     QList<ParkingSpaceModel> lista;
     lista.reserve(m_confirmadas.size());
     for (int i = 0; i < m_confirmadas.size(); ++i) {

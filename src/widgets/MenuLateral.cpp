@@ -7,12 +7,12 @@
 #include "app/Theme.h"
 #include "net/Failure.h"
 #include "services/StorageService.h"
+#include "widgets/Pergunta.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -145,29 +145,18 @@ void MenuLateral::sairPerguntando(const std::function<QWidget*()>& create) {
         signOutAndPush(QPointer<MenuLateral>(this), create);
         return;
     }
-    auto* pergunta = new QMessageBox(QMessageBox::Warning, QStringLiteral("Alterações não salvas"),
-                                     AppRoot::textoDaPergunta(quantas, QStringLiteral("Sair mesmo assim?")),
-                                     QMessageBox::NoButton, window());
-    pergunta->setObjectName(QStringLiteral("perguntaDeSaida"));
-    QPushButton* sair = pergunta->addButton(QStringLiteral("Sair mesmo assim"), QMessageBox::DestructiveRole);
-    sair->setObjectName(QStringLiteral("sairMesmoAssimButton"));
-    QPushButton* ficar = pergunta->addButton(QStringLiteral("Continuar editando"), QMessageBox::RejectRole);
-    ficar->setObjectName(QStringLiteral("continuarEditandoButton"));
-    pergunta->setDefaultButton(ficar);
-    pergunta->setEscapeButton(ficar);
-    pergunta->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<MenuLateral> self(this);
     const QPointer<AppRoot> raizAberta(raiz);
-    connect(pergunta, &QMessageBox::buttonClicked, this, [self, raizAberta, sair, create](QAbstractButton* botao) {
-        if (botao != sair || !self) {
-            return;
-        }
-        if (raizAberta) {
-            raizAberta->descartarAlteracoesNaoSalvas();
-        }
-        signOutAndPush(self, create);
-    });
-    pergunta->open();
+    Pergunta::abrir(this, QMessageBox::Warning, QStringLiteral("Alterações não salvas"),
+                    AppRoot::textoDaPergunta(quantas, QStringLiteral("Sair mesmo assim?")),
+                    QStringLiteral("perguntaDeSaida"),
+                    {QStringLiteral("Sair mesmo assim"), QStringLiteral("sairMesmoAssimButton")},
+                    {QStringLiteral("Continuar editando"), QStringLiteral("continuarEditandoButton")},
+                    [this, raizAberta, create] {
+                        if (raizAberta) {
+                            raizAberta->descartarAlteracoesNaoSalvas();
+                        }
+                        signOutAndPush(QPointer<MenuLateral>(this), create);
+                    });
 }
 
 void MenuLateral::mousePressEvent(QMouseEvent* event) {

@@ -140,8 +140,7 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
         co_return Fim::Falhou;
     }
     if (fim == Fim::Falhou) {
-        if (falha == QStringLiteral("Exception: ") + listaAlteradaDuranteEnvio() ||
-            falha == listaAlteradaDuranteEnvio()) {
+        if (falha == listaAlteradaDuranteEnvio()) {
             fim = Fim::ListaAlterada;
         }
         if (const QString mensagem = mensagemDaApi(falha); !idDaFalha.isEmpty() && !mensagem.isNull()) {

@@ -13,13 +13,13 @@
 #include "widgets/PreviaDeImportacaoDialog.h"
 #include "widgets/GradeDeVagas.h"
 #include "widgets/ListaDeVagas.h"
+#include "widgets/Pergunta.h"
 #include "widgets/SelecaoDeVagas.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -153,24 +153,14 @@ void PainelDeVagas::perguntarDescarte() {
     }
     const QString quantasAlteracoes =
         Plural::frase(quantas, QStringLiteral("%n alteração pendente"), QStringLiteral("%n alterações pendentes"));
-    auto* pergunta = new QMessageBox(QMessageBox::Question, QStringLiteral("Descartar alterações"),
-                                     QStringLiteral("Descartar %1? Nada será enviado e as vagas voltam aos últimos "
-                                                    "valores aceitos pela API.")
-                                         .arg(quantasAlteracoes),
-                                     QMessageBox::NoButton, window());
-    pergunta->setObjectName(QStringLiteral("descartarPergunta"));
-    QPushButton* sim = pergunta->addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
-    sim->setObjectName(QStringLiteral("confirmarDescarteButton"));
-    QPushButton* nao = pergunta->addButton(QStringLiteral("Manter"), QMessageBox::RejectRole);
-    nao->setObjectName(QStringLiteral("manterAlteracoesButton"));
-    pergunta->setDefaultButton(nao);
-    pergunta->setAttribute(Qt::WA_DeleteOnClose);
-    connect(pergunta, &QMessageBox::buttonClicked, this, [this, sim](QAbstractButton* botao) {
-        if (botao == sim) {
-            descartarSemPerguntar();
-        }
-    });
-    pergunta->open();
+    Pergunta::abrir(this, QMessageBox::Question, QStringLiteral("Descartar alterações"),
+                    QStringLiteral("Descartar %1? Nada será enviado e as vagas voltam aos últimos valores aceitos "
+                                   "pela API.")
+                        .arg(quantasAlteracoes),
+                    QStringLiteral("descartarPergunta"),
+                    {QStringLiteral("Descartar"), QStringLiteral("confirmarDescarteButton")},
+                    {QStringLiteral("Manter"), QStringLiteral("manterAlteracoesButton")},
+                    [this] { descartarSemPerguntar(); });
 }
 
 void PainelDeVagas::descartarSemPerguntar() {
