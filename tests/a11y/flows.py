@@ -5,6 +5,7 @@ accessible name on the AT-SPI bus, every key through XTEST, every message read f
 """
 
 import os
+import signal
 import sqlite3
 
 from tuvira_a11y import EMAIL, Atspi, check, children, has_state, is_message, run, wait_until
@@ -185,6 +186,135 @@ def pending_edits(d):
     d.find("push button", "Login")
 
 
+def choose_location(d, location):
+    """Chooses a location in the drop-down list by typing the start of its name, and waits for
+    its spaces in the grid."""
+    combo = d.find("combo box", "Localização")
+    wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
+    d.tab_to("combo box", "Localização")
+    d.type(location["name"].split()[0])  # a space would open the list
+    names = {s["name"] for s in location["parkingSpaces"]}
+    grid = d.find("table", "Vagas")
+    wait_until(f"the spaces of {location['name']!r} in the grid",
+               lambda: any(c.get_name().split(", ")[0] in names for c in children(grid)))
+
+
+def br(number):
+    """A count as the program writes it: 2.406."""
+    return f"{number:,}".replace(",", ".")
+
+
+def write_table(d, rows):
+    """A table as a spreadsheet in Brazilian Portuguese saves it as CSV: semicolons, a byte-order
+    mark and CRLF line ends. The name has a space and an accent, as people's files do."""
+    path = os.path.join(d.tmp, "vagas revisadas à mão.csv")
+    with open(path, "w", encoding="utf-8-sig", newline="") as table:
+        for row in [("id", "nome", "andar", "tipo", "ocupada"), *rows]:
+            table.write(";".join(str(field) for field in row) + "\r\n")
+    return path
+
+
+def row(space, floor=None, occupied=None):
+    occupied = space["isOccupied"] if occupied is None else occupied
+    return (space["id"], space["name"], space["floor"] if floor is None else floor, space["type"],
+            "sim" if occupied else "não")
+
+
+def import_table(d, path, summary):
+    """"Importar planilha", the path typed into the file dialog, the preview read and applied."""
+    d.tab_to("push button", "Importar planilha")
+    since = d.mark()
+    d.key("Return")
+    # The file dialog opens with the keyboard in its file name.
+    d.wait_focus("text", "", since)
+    d.type(path)
+    d.key("Return")
+    preview = d.find("dialog", "Importar planilha")
+    d.find("label", summary, preview)
+    return preview
+
+
+def apply_import(d, preview):
+    d.focus(d.find("push button", "Aplicar", preview))
+    d.key("Return")
+    d.gone("dialog", "Importar planilha")
+    d.activate()
+
+
+def import_spreadsheet(d):
+    """A table edited by hand is imported, previewed, applied and saved; the API then holds
+    exactly the table's changes."""
+    signed_in(d)
+    location = next(loc for loc in d.locations() if loc["name"] == "Estacionamento Central Paulista")
+    spaces = location["parkingSpaces"][:3]
+    choose_location(d, location)
+    moved, freed, same = spaces
+    path = write_table(d, [row(moved, floor=moved["floor"] + 1),
+                           row(freed, occupied=not freed["isOccupied"]),
+                           row(same),
+                           ("zz", "Nenhuma", 1, "Pcd", "sim")])
+
+    preview = import_table(d, path, "2 vagas mudam, 1 linha sem mudança, 1 recusada")
+    d.find("list item", 'linha 5: vaga "zz" não existe nesta localização', preview)
+    apply_import(d, preview)
+    d.find("label", "2 alterações pendentes")
+    status = "Ocupado" if not freed["isOccupied"] else "Livre"
+    check(cell(d, freed["name"]).get_name() == f"{freed['name']}, {status}, alteração pendente",
+          f"the imported cell reads {cell(d, freed['name']).get_name()!r}")
+    # Nothing has gone to the API yet.
+    before = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    check(before[moved["id"]] == moved and before[freed["id"]] == freed, "the import sent something by itself")
+
+    since = d.mark()
+    d.focus(d.find("push button", "Salvar Alterações"))
+    d.key("Return")
+    d.wait_message("Alterações salvas com sucesso!", since)
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    check(after[moved["id"]] == dict(moved, floor=moved["floor"] + 1), f"the API holds {after[moved['id']]}")
+    check(after[freed["id"]] == dict(freed, isOccupied=not freed["isOccupied"]), f"the API holds {after[freed['id']]}")
+    changed = [i for i in before if before[i] != after[i]]
+    check(sorted(changed) == sorted([moved["id"], freed["id"]]), f"the save changed {changed}")
+    d.find("label", "Nenhuma alteração pendente")
+
+
+def stop_save(d):
+    """A save of every space of a large car park, stopped while a slow API answers its first
+    request: that request completes, nothing after it is sent, and the rest stays pending."""
+    signed_in(d)
+    location = next(loc for loc in d.locations() if loc["name"].startswith("Shopping Vila Olímpia"))
+    spaces = location["parkingSpaces"]
+    total = len(spaces)
+    choose_location(d, location)
+    path = write_table(d, [row(s, occupied=not s["isOccupied"]) for s in spaces])
+    preview = import_table(d, path, f"{br(total)} vagas mudam, 0 linhas sem mudança, 0 recusadas")
+    apply_import(d, preview)
+    d.find("label", f"{br(total)} alterações pendentes")
+
+    # The API stops answering for a while: the first request waits on its way.
+    os.kill(d.api_process.pid, signal.SIGSTOP)
+    try:
+        d.focus(d.find("push button", "Salvar Alterações"))
+        d.key("Return")
+        shown = f"Enviando 0 de {br(total)}"
+        d.find("label", shown)
+        bar = d.find("progress bar", "Envio das alterações")
+        value = bar.get_value_iface()
+        check((value.get_current_value(), value.get_maximum_value()) == (0, total),
+              f"the bar is at {value.get_current_value()} of {value.get_maximum_value()}")
+        check(bar.get_description() == shown, f"the bar reads {bar.get_description()!r}")
+        since = d.mark()
+        d.focus(d.find("push button", "Parar envio"))
+        d.key("Return")
+    finally:
+        os.kill(d.api_process.pid, signal.SIGCONT)
+    d.wait_message(f"Envio interrompido: 1 de {br(total)} alterações enviadas", since)
+    d.gone("push button", "Parar envio")
+    d.find("label", f"{br(total - 1)} alterações pendentes")
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    changed = [s["id"] for s in spaces if after[s["id"]]["isOccupied"] != s["isOccupied"]]
+    check(len(changed) == 1, f"the API took {len(changed)} edits")
+
+
 def sign_up_and_back(d):
     link = d.find("link", lambda n: n.endswith("Cadastre-se"))
     d.do_action(link, "Press")
@@ -272,8 +402,8 @@ def prizes(d):
     d.find("label", lambda n: n.startswith("Você possui 0 "))
 
 
-FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, sign_up_and_back, side_menus,
-                                  prizes)}
+FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, import_spreadsheet, stop_save,
+                                  sign_up_and_back, side_menus, prizes)}
 
 if __name__ == "__main__":
     run(FLOWS)

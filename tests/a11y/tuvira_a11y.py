@@ -128,6 +128,7 @@ class Desktop:
         process = self._spawn([api_binary, "--port", "0", "--database", os.path.join(self.tmp, "api.sqlite3"),
                                "--admin-email", EMAIL, "--admin-password", PASSWORD, "--demo"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.api_process = process
         line = process.stdout.readline().strip()
         check(line.startswith("listening on "), f"tuvira-api did not start: {line!r}")
         return line[len("listening on "):]
@@ -147,7 +148,11 @@ class Desktop:
             self._listener.register(kind)
         self.app = wait_until("the program on the accessibility bus", self._find_application)
         self.window = wait_until("the program's X window", self._find_window)
-        # No window manager: give the window the keyboard ourselves.
+        self.activate()
+
+    def activate(self):
+        """No window manager: gives the main window the keyboard, as a window manager does when
+        the window above it closes."""
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=True, timeout=TIMEOUT)
         wait_until("the window to be active", lambda: any(
             has_state(w, Atspi.StateType.ACTIVE) for w in children(self.app)))
