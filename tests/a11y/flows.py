@@ -309,6 +309,8 @@ def stop_save(d):
         os.kill(d.api_process.pid, signal.SIGCONT)
     d.wait_message(f"Envio interrompido: 1 de {br(total)} alterações enviadas", since)
     d.gone("push button", "Parar envio")
+    # The keyboard is back on the button that starts a pass, not on the next control.
+    d.wait_focus("push button", "Salvar Alterações", since)
     d.find("label", f"{br(total - 1)} alterações pendentes")
     after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
     changed = [s["id"] for s in spaces if after[s["id"]]["isOccupied"] != s["isOccupied"]]

@@ -18,6 +18,7 @@
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -229,7 +230,14 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     linhaDoEnvio->addWidget(textoDoEnvio);
     linhaDoEnvio->addLayout(progresso);
     envio->hide();
-    connect(m_state->envio(), &EnvioDeAlteracoes::enviandoAlterado, envio, &QWidget::setVisible);
+    connect(m_state->envio(), &EnvioDeAlteracoes::enviandoAlterado, envio, [this, envio](bool enviando) {
+        // "Parar envio" goes away with the pass: the keyboard returns to "Salvar Alterações"
+        // instead of falling to whatever control comes next.
+        if (!enviando && envio->isAncestorOf(QApplication::focusWidget())) {
+            m_salvar->setFocus(Qt::OtherFocusReason);
+        }
+        envio->setVisible(enviando);
+    });
     connect(m_state->envio(), &EnvioDeAlteracoes::progresso, envio,
             [textoDoEnvio, barraDoEnvio](int enviados, int total) {
                 const QString texto =
