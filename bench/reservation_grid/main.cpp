@@ -73,6 +73,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <ctime>
 #include <cstdio>
@@ -349,11 +350,24 @@ int main(int argc, char* argv[]) {
         }
     }
     const auto receiveReply = [&replyFile, replySize] {
+        // As the HTTP client fills a body: the socket's data lands in the network layer's own
+        // buffers, and is copied from there, as it arrives, into one buffer sized from the
+        // Content-Length. (Read by the kernel straight into a fresh buffer instead, the bytes
+        // cost the decoder's first pass over them a stall per page on some virtual machines,
+        // which the program never sees.)
         QByteArray bytes;
         bytes.reserve(replySize + 64);
         bytes.resize(replySize);
+        QByteArray socketBuffer(64 * 1024, Qt::Uninitialized);
         replyFile.seek(0);
-        replyFile.read(bytes.data(), replySize);
+        for (qint64 at = 0; at < replySize;) {
+            const qint64 got = replyFile.read(socketBuffer.data(), std::min<qint64>(socketBuffer.size(), replySize - at));
+            if (got <= 0) {
+                break;
+            }
+            std::memcpy(bytes.data() + at, socketBuffer.constData(), size_t(got));
+            at += got;
+        }
         return bytes;
     };
     const QByteArray contentType("application/json; charset=utf-8");
