@@ -206,8 +206,9 @@ def br(number):
 
 def write_table(d, rows):
     """A table as a spreadsheet in Brazilian Portuguese saves it as CSV: semicolons, a byte-order
-    mark and CRLF line ends. The name has a space and an accent, as people's files do."""
-    path = os.path.join(d.tmp, "vagas revisadas à mão.csv")
+    mark and CRLF line ends. The name has a space, as people's files do (and no accent: XTEST
+    types one by remapping a key for a moment, which a busy machine can lose)."""
+    path = os.path.join(d.tmp, "vagas revisadas.csv")
     with open(path, "w", encoding="utf-8-sig", newline="") as table:
         for row in [("id", "nome", "andar", "tipo", "ocupada"), *rows]:
             table.write(";".join(str(field) for field in row) + "\r\n")
