@@ -7,6 +7,24 @@
 
 // A space of a kind that the kind lists do not offer goes to the API as code 2, "Outros": the
 // two edit dialogs say so while that kind is kept.
+namespace {
+
+// The dialog's line about kinds sent as "Outros": absent when `aviso` is empty, otherwise
+// shown with exactly this text as its text and accessible name; `linha` is it when it is there.
+void verificarAviso(QWidget* dialog, const char* nome, const QString& aviso, QLabel*& linha) {
+    linha = dialog->findChild<QLabel*>(QString::fromLatin1(nome));
+    if (aviso.isEmpty()) {
+        QVERIFY(!linha);
+        return;
+    }
+    QVERIFY(linha);
+    QCOMPARE(linha->text(), aviso);
+    QCOMPARE(linha->accessibleName(), aviso);
+    QVERIFY(linha->isVisible());
+}
+
+}  // namespace
+
 class TstAvisoTipoOutros : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -30,15 +48,11 @@ private Q_SLOTS:
         window.show();
         const ParkingSpaceModel vaga(QStringLiteral("v-1"), 0, QStringLiteral("Vaga 1"), false, tipo);
         EditarVagaDialog* dialog = EditarVagaDialog::abrir(&window, vaga, {});
-        auto* linha = dialog->findChild<QLabel*>(QStringLiteral("avisoTipoOutros"));
-        if (aviso.isEmpty()) {
-            QVERIFY(!linha);
+        QLabel* linha = nullptr;
+        verificarAviso(dialog, "avisoTipoOutros", aviso, linha);
+        if (!linha || QTest::currentTestFailed()) {
             return;
         }
-        QVERIFY(linha);
-        QCOMPARE(linha->text(), aviso);
-        QCOMPARE(linha->accessibleName(), aviso);
-        QVERIFY(linha->isVisible());
         // A kind chosen from the list replaces the space's own.
         QTest::keyClick(dialog->tipo(), Qt::Key_Down);
         QCOMPARE(dialog->tipoEditado(), QStringLiteral("Electric"));
@@ -68,16 +82,12 @@ private Q_SLOTS:
         EditarSelecionadasDialog* dialog =
             EditarSelecionadasDialog::abrir(&window, static_cast<int>(tipos.size()), {});
         dialog->avisarTiposOutros(tipos);
-        auto* linha = dialog->findChild<QLabel*>(QStringLiteral("avisoTiposOutros"));
-        if (aviso.isEmpty()) {
-            QVERIFY(!linha);
+        QLabel* linha = nullptr;
+        verificarAviso(dialog, "avisoTiposOutros", aviso, linha);
+        if (!linha || QTest::currentTestFailed()) {
             dialog->reject();
             return;
         }
-        QVERIFY(linha);
-        QCOMPARE(linha->text(), aviso);
-        QCOMPARE(linha->accessibleName(), aviso);
-        QVERIFY(linha->isVisible());
         // One kind for all of them replaces theirs; back on "Manter" they keep their own.
         QTest::keyClick(dialog->tipo(), Qt::Key_Down);
         QCOMPARE(dialog->tipo()->currentText(), QStringLiteral("Electric"));
