@@ -168,21 +168,34 @@ void PainelDeVagas::descartarSemPerguntar() {
 }
 
 void PainelDeVagas::escolherArquivo() {
-    const QString arquivo = QFileDialog::getSaveFileName(window(), QStringLiteral("Exportar CSV"),
-                                                         QDir::home().filePath(QStringLiteral("vagas.csv")),
-                                                         QStringLiteral("Arquivos CSV (*.csv)"));
-    if (!arquivo.isEmpty()) {
+    if (const QString arquivo = perguntarOndeGravar(QStringLiteral("Exportar CSV"), QStringLiteral("vagas.csv"),
+                                                    QStringLiteral("Arquivos CSV (*.csv)"));
+        !arquivo.isEmpty()) {
         exportarPara(arquivo);
     }
 }
 
 void PainelDeVagas::escolherPlanilha() {
-    const QString arquivo = QFileDialog::getSaveFileName(window(), QStringLiteral("Exportar planilha"),
-                                                         QDir::home().filePath(QStringLiteral("vagas.xlsx")),
-                                                         QStringLiteral("Planilhas do Excel (*.xlsx)"));
-    if (!arquivo.isEmpty()) {
+    if (const QString arquivo = perguntarOndeGravar(QStringLiteral("Exportar planilha"), QStringLiteral("vagas.xlsx"),
+                                                    QStringLiteral("Planilhas do Excel (*.xlsx)"));
+        !arquivo.isEmpty()) {
         exportarPlanilhaPara(arquivo);
     }
+}
+
+QString PainelDeVagas::perguntarOndeGravar(const QString& titulo, const QString& nome, const QString& filtro) {
+    return QFileDialog::getSaveFileName(window(), titulo, QDir::home().filePath(nome), filtro);
+}
+
+bool PainelDeVagas::anunciarExportacao(const QString& arquivo, const QString& falha) {
+    const int quantas = m_state->visiveis()->rowCount();
+    if (MessageBar* barra = MessageBar::of(this)) {
+        barra->show(falha.isNull() ? Plural::frase(quantas, QStringLiteral("%n vaga exportada para %1"),
+                                                   QStringLiteral("%n vagas exportadas para %1"))
+                                         .arg(arquivo)
+                                   : falha);
+    }
+    return falha.isNull();
 }
 
 bool PainelDeVagas::exportarPlanilhaPara(const QString& arquivo) {
@@ -190,16 +203,9 @@ bool PainelDeVagas::exportarPlanilhaPara(const QString& arquivo) {
     try {
         m_state->exportarPlanilha(arquivo);
     } catch (...) {
-        falha = caughtFailureText();
+        falha = caughtFailureText();  // names the file itself
     }
-    const int quantas = m_state->visiveis()->rowCount();
-    if (MessageBar* barra = MessageBar::of(this)) {
-        barra->show(falha.isNull() ? Plural::frase(quantas, QStringLiteral("%n vaga exportada para %1"),
-                                                   QStringLiteral("%n vagas exportadas para %1"))
-                                         .arg(arquivo)
-                                   : QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, falha));
-    }
-    return falha.isNull();
+    return anunciarExportacao(arquivo, falha);
 }
 
 void PainelDeVagas::escolherImportacao() {
@@ -226,14 +232,8 @@ bool PainelDeVagas::exportarPara(const QString& arquivo) {
     QSaveFile saida(arquivo);
     const QByteArray csv = m_state->exportarCsv();
     const bool escreveu = saida.open(QIODevice::WriteOnly) && saida.write(csv) == csv.size() && saida.commit();
-    const int quantas = m_state->visiveis()->rowCount();
-    if (MessageBar* barra = MessageBar::of(this)) {
-        barra->show(escreveu ? Plural::frase(quantas, QStringLiteral("%n vaga exportada para %1"),
-                                             QStringLiteral("%n vagas exportadas para %1"))
-                                   .arg(arquivo)
-                             : QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
-    }
-    return escreveu;
+    return anunciarExportacao(arquivo, escreveu ? QString()
+                                                : QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, saida.errorString()));
 }
 
 void PainelDeVagas::editarEmLote() {

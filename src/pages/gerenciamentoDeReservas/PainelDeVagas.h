@@ -46,6 +46,11 @@ private:
     void perguntarDescarte();
     void escolherArquivo();
     void escolherPlanilha();
+    // The file dialog for an export, starting in the home folder with this file name.
+    QString perguntarOndeGravar(const QString& titulo, const QString& nome, const QString& filtro);
+    // Tells in the message bar how many spaces went to `arquivo`, or shows `falha`, the whole
+    // text of why they did not (null: they did); gives back whether they did.
+    bool anunciarExportacao(const QString& arquivo, const QString& falha);
     void escolherImportacao();
     void editarEmLote();
 

@@ -317,6 +317,26 @@ private Q_SLOTS:
         QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s3")});
     }
 
+    // An export that cannot be written says so once, naming the file, for both formats; one
+    // that can says how many spaces went.
+    void exportsSayWhereTheyWentOrWhyNot() {
+        Janela janela;
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("falta/vagas.csv"));
+        const QString xlsx = dir.filePath(QStringLiteral("falta/vagas.xlsx"));
+        QVERIFY(!janela.tela()->painel()->exportarPara(csv));
+        QVERIFY(!janela.tela()->painel()->exportarPlanilhaPara(xlsx));
+        QVERIFY(janela.tela()->painel()->exportarPlanilhaPara(dir.filePath(QStringLiteral("vagas.xlsx"))));
+        QTRY_COMPARE(janela.mensagens->size(), 3);
+        const QString prefixo = QStringLiteral("Não foi possível gravar ");
+        for (const auto& [mensagem, arquivo] : {std::pair{janela.mensagens->at(0), csv}, std::pair{janela.mensagens->at(1), xlsx}}) {
+            QVERIFY2(mensagem.startsWith(prefixo + QDir::toNativeSeparators(arquivo) + QStringLiteral(": ")), qPrintable(mensagem));
+            QCOMPARE(mensagem.count(prefixo), 1);
+        }
+        QCOMPARE(janela.mensagens->at(2),
+                 QStringLiteral("6 vagas exportadas para ") + dir.filePath(QStringLiteral("vagas.xlsx")));
+    }
+
     // A file read back as edits: the preview first, nothing changes until "Aplicar", and then
     // the rows that differ become exactly these pending edits; the CSV export read back
     // changes nothing.
