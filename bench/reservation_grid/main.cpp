@@ -74,7 +74,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <ctime>
 #include <cstdio>
 #include <vector>
@@ -179,19 +178,25 @@ size_t heapInUse() {
 // block as the allocator hands it out, with its bookkeeping word). Texts shared by several records
 // (the kinds) count once; static texts not at all.
 double recordsMb(const QList<ParkingSpaceModel>& spaces) {
-    std::unordered_set<const void*> seen;
-    size_t bytes = 0;
-    const auto block = [&](const void* pointer) {
-        if (pointer && seen.insert(pointer).second) {
-            bytes += malloc_usable_size(const_cast<void*>(pointer)) + sizeof(size_t);
-        }
-    };
-    bytes += size_t(spaces.capacity()) * sizeof(ParkingSpaceModel) + 32;  // the array and its header
+    // The texts' blocks, each counted once. The pointers are gathered in one block of their
+    // own rather than in a node per text: the count must not leave megabytes of freed nodes in
+    // the heap, where they would weigh on the memory figures it stands beside.
+    std::vector<const void*> blocks;
+    blocks.reserve(size_t(spaces.size()) * 3);
     for (const ParkingSpaceModel& space : spaces) {
         for (const QString* text : {&space.id(), &space.name(), &space.type()}) {
-            block(const_cast<QString*>(text)->data_ptr().d_ptr());
+            if (const void* block = const_cast<QString*>(text)->data_ptr().d_ptr()) {
+                blocks.push_back(block);
+            }
         }
     }
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    size_t bytes = 0;
+    for (const void* block : blocks) {
+        bytes += malloc_usable_size(const_cast<void*>(block)) + sizeof(size_t);
+    }
+    bytes += size_t(spaces.capacity()) * sizeof(ParkingSpaceModel) + 32;  // the array and its header
     return double(bytes) / (1024.0 * 1024.0);
 }
 
