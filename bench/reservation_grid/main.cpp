@@ -196,7 +196,9 @@ double recordsMb(const QList<ParkingSpaceModel>& spaces) {
     for (const void* block : blocks) {
         bytes += malloc_usable_size(const_cast<void*>(block)) + sizeof(size_t);
     }
-    bytes += size_t(spaces.capacity()) * sizeof(ParkingSpaceModel) + 32;  // the array and its header
+    // The array and its header, at the records' count: room reserved beyond it is memory the
+    // load leaves, not memory the records need.
+    bytes += size_t(spaces.size()) * sizeof(ParkingSpaceModel) + 32;
     return double(bytes) / (1024.0 * 1024.0);
 }
 

@@ -5,6 +5,7 @@
 #include "net/JsonReader.h"
 #include "net/ReplyBody.h"
 
+#include <algorithm>
 #include <string>
 
 using simdjson::dom::element_type;
@@ -122,7 +123,34 @@ ParkingSpaceModel ParkingSpaceModel::fromJson(simdjson::dom::object object) {
                              members[IsOccupied].get_bool().value_unsafe(), typeText(type));
 }
 
-LocationModel LocationModel::fromJson(simdjson::dom::object object) {
+namespace {
+
+// The largest blocks a load takes from the allocator are its reply's bytes and a large
+// location's list, and they take turns: the list is freed when the next load starts, and that
+// load's reply then needs a block of its own size. A block that fits in freed memory is taken
+// from it; a larger one is mapped fresh while the freed memory lies idle, yet resident, through
+// the parse. So the list of a location that makes up most of a large reply is reserved at least
+// as large as the reply, plus the room the HTTP client adds for the JSON reader: on a reload,
+// the reply fits in the block the list frees, and the new list in the block the reply frees;
+// where the list was mapped fresh instead, it goes back whole when it is freed. Either way no
+// block of the list lies idle through the next parse. The unused end of the list is less than
+// half the reply's size (a fifth at 100,000 spaces), and costs memory only where the reply
+// has used it before.
+constexpr size_t largeList = 4 * 1024 * 1024;
+constexpr size_t replyRoom = 256;
+
+qsizetype listCapacity(size_t count, size_t replyBytes) {
+    const size_t listBytes = count * sizeof(ParkingSpaceModel);
+    if (listBytes >= largeList && 2 * listBytes >= replyBytes) {
+        count = std::max(count, (replyBytes + replyRoom + sizeof(ParkingSpaceModel) - 1) /
+                                    sizeof(ParkingSpaceModel));
+    }
+    return static_cast<qsizetype>(count);
+}
+
+// Reads a location as LocationModel::fromJson does; `replyBytes` is the size of the reply it
+// came in, or 0 where there is none to make room for.
+LocationModel readLocation(simdjson::dom::object object, size_t replyBytes) {
     using namespace location;
     using Members = JsonMembers<MemberCount>;
     const Members members(object, memberIndex);
@@ -158,8 +186,9 @@ LocationModel LocationModel::fromJson(simdjson::dom::object object) {
 
     const simdjson::dom::array array(members[ParkingSpaces]);
     QList<ParkingSpaceModel> spaces;
-    spaces.reserve(static_cast<qsizetype>(array.size()));
-    // A large location's list is a block of its own, mapped fresh for every load.
+    spaces.reserve(listCapacity(array.size(), replyBytes));
+    // Where a large location's list is mapped fresh (the first large load), its pages come in
+    // huge pages.
     JsonReader::adviseHugePages(spaces.constData(), sizeof(ParkingSpaceModel) * size_t(spaces.capacity()));
     qsizetype index = 0;
     for (const simdjson::dom::element item : array) {
@@ -173,6 +202,12 @@ LocationModel LocationModel::fromJson(simdjson::dom::object object) {
     return LocationModel(JsonReader::toQString(id), JsonReader::toQString(name), std::move(spaces));
 }
 
+}  // namespace
+
+LocationModel LocationModel::fromJson(simdjson::dom::object object) {
+    return readLocation(object, 0);
+}
+
 JsonReader& LocationsReply::reader() {
     // Nothing in a decoding waits, so one reader per thread serves every call; the elements
     // are used up before decode returns.
@@ -184,6 +219,7 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
     QByteArray text = ReplyBody::toUtf8(body, contentType);
     body = QByteArray();
     JsonReader& json = reader();
+    const auto replyBytes = static_cast<size_t>(text.size());
     const simdjson::dom::element root = json.parse(text);
     // The parsed document holds its own copy of every text: a reply handed over by move is
     // let go here, before the records are built, so the two never take memory together.
@@ -197,7 +233,7 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
             const std::string what = "resposta[" + std::to_string(index) + "]";
             JsonReader::requireObject(item, what.c_str());
         }
-        locations.append(LocationModel::fromJson(simdjson::dom::object(item)));
+        locations.append(readLocation(simdjson::dom::object(item), replyBytes));
         ++index;
     }
     return locations;
