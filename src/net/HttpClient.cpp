@@ -253,6 +253,10 @@ QNetworkAccessManager& HttpClient::manager() {
     static QPointer<QNetworkAccessManager> instance;
     if (!instance) {
         instance = new QNetworkAccessManager(QCoreApplication::instance());
+        // Gone while the application still is: as a mere child it would go after the
+        // application's own teardown, and its HTTP thread, still running until then, could
+        // deliver an event through an application that no longer exists (a crash on exit).
+        qAddPostRoutine([] { delete instance.data(); });
         // A redirect is an answer like any other; credentials never follow it elsewhere.
         instance->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         instance->setCookieJar(new CookielessJar);
