@@ -1,14 +1,13 @@
 #include "models/VagasPlanilha.h"
 
 #include "app/Plural.h"
+#include "models/BibliotecaDePlanilhas.h"
 #include "net/Failure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,10 +30,11 @@ struct Largura {
 
 // Frees the workbook when the writing stops early (workbook_close also frees it).
 struct Pasta {
+    const BibliotecaDePlanilhas& x;
     lxw_workbook* livro;
     ~Pasta() {
         if (livro) {
-            workbook_close(livro);
+            x.workbook_close(livro);
         }
     }
 };
@@ -69,8 +69,8 @@ QByteArray textoDaCelula(const QString& valor) {
     return saida;
 }
 
-QString motivo(lxw_error erro) {
-    return QString::fromUtf8(lxw_strerror(erro));
+QString motivo(const BibliotecaDePlanilhas& x, lxw_error erro) {
+    return QString::fromUtf8(x.lxw_strerror(erro));
 }
 
 }  // namespace
@@ -101,18 +101,19 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
     temporario.close();
     const QByteArray arquivoTemporario = QFile::encodeName(temporario.fileName());
 
+    const BibliotecaDePlanilhas& x = BibliotecaDePlanilhas::carregar();
     lxw_workbook_options opcoes{};
     // Rows go to the file as they are written: 100,000 spaces stay a few megabytes of memory.
     opcoes.constant_memory = LXW_TRUE;
     const QByteArray pastaTemporaria = QFile::encodeName(QDir::tempPath());
     opcoes.tmpdir = const_cast<char*>(pastaTemporaria.constData());
-    Pasta pasta{workbook_new_opt(arquivoTemporario.constData(), &opcoes)};
+    Pasta pasta{x, x.workbook_new_opt(arquivoTemporario.constData(), &opcoes)};
     if (!pasta.livro) {
         throw Failure(QStringLiteral("Não foi possível criar a planilha %1").arg(mostrado));
     }
-    lxw_worksheet* folha = workbook_add_worksheet(pasta.livro, "Vagas");
-    lxw_format* negrito = workbook_add_format(pasta.livro);
-    format_set_bold(negrito);
+    lxw_worksheet* folha = x.workbook_add_worksheet(pasta.livro, "Vagas");
+    lxw_format* negrito = x.workbook_add_format(pasta.livro);
+    x.format_set_bold(negrito);
 
     // Widths first: in constant-memory mode the columns are set before any cell.
     Largura larguras[Colunas] = {{6, 40}, {10, 50}, {7, 14}, {12, 30}, {9, 9}, {10, 10}};
@@ -123,7 +124,7 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
         larguras[Tipo].medir(v.type());
     }
     for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
-        worksheet_set_column(folha, coluna, coluna, larguras[coluna].valor(), nullptr);
+        x.worksheet_set_column(folha, coluna, coluna, larguras[coluna].valor(), nullptr);
     }
 
     const auto falha = [&](lxw_error erro, qsizetype linha) {
@@ -134,14 +135,14 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
                     .arg(vaga(linha).id(), Plural::numero(textoMaximo)));
         }
         return Failure(
-            QStringLiteral("Não foi possível escrever a planilha %1: %2").arg(mostrado, motivo(erro)));
+            QStringLiteral("Não foi possível escrever a planilha %1: %2").arg(mostrado, motivo(x, erro)));
     };
     const char* const cabecalho[Colunas] = {"id", "nome", "andar", "tipo", "ocupada", "pendente"};
     for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
-        worksheet_write_string(folha, 0, coluna, cabecalho[coluna], negrito);
+        x.worksheet_write_string(folha, 0, coluna, cabecalho[coluna], negrito);
     }
-    worksheet_freeze_panes(folha, 1, 0);
-    worksheet_autofilter(folha, 0, 0, static_cast<lxw_row_t>(linhas), Colunas - 1);
+    x.worksheet_freeze_panes(folha, 1, 0);
+    x.worksheet_autofilter(folha, 0, 0, static_cast<lxw_row_t>(linhas), Colunas - 1);
 
     const QByteArray sim = QByteArrayLiteral("sim");
     const QByteArray nao = QStringLiteral("não").toUtf8();
@@ -150,27 +151,27 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
     for (qsizetype i = 0; i < linhas; ++i) {
         const ParkingSpaceModel& v = vaga(i);
         const auto linha = static_cast<lxw_row_t>(i + 1);
-        lxw_error erro = worksheet_write_string(folha, linha, Id, texto(v.id()).constData(), nullptr);
+        lxw_error erro = x.worksheet_write_string(folha, linha, Id, texto(v.id()).constData(), nullptr);
         if (!erro) {
-            erro = worksheet_write_string(folha, linha, Nome, texto(v.name()).constData(), nullptr);
+            erro = x.worksheet_write_string(folha, linha, Nome, texto(v.name()).constData(), nullptr);
         }
         if (!erro) {
             erro = v.floor() >= -exato && v.floor() <= exato
-                       ? worksheet_write_number(folha, linha, Andar, static_cast<double>(v.floor()), nullptr)
-                       : worksheet_write_string(folha, linha, Andar,
+                       ? x.worksheet_write_number(folha, linha, Andar, static_cast<double>(v.floor()), nullptr)
+                       : x.worksheet_write_string(folha, linha, Andar,
                                                 QByteArray::number(v.floor()).constData(), nullptr);
         }
         if (!erro) {
-            erro = worksheet_write_string(folha, linha, Tipo, texto(v.type()).constData(), nullptr);
+            erro = x.worksheet_write_string(folha, linha, Tipo, texto(v.type()).constData(), nullptr);
         }
         if (!erro) {
-            erro = worksheet_write_string(folha, linha, Ocupada, (v.isOccupied() ? sim : nao).constData(),
+            erro = x.worksheet_write_string(folha, linha, Ocupada, (v.isOccupied() ? sim : nao).constData(),
                                           nullptr);
         }
         if (!erro) {
             const bool emEspera = pendente && pendente(v.id());
             erro =
-                worksheet_write_string(folha, linha, Pendente, (emEspera ? sim : nao).constData(), nullptr);
+                x.worksheet_write_string(folha, linha, Pendente, (emEspera ? sim : nao).constData(), nullptr);
         }
         if (erro) {
             throw falha(erro, i);
@@ -179,8 +180,8 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
 
     lxw_workbook* livro = pasta.livro;
     pasta.livro = nullptr;
-    if (const lxw_error erro = workbook_close(livro)) {
-        throw Failure(QStringLiteral("Não foi possível gravar %1: %2").arg(mostrado, motivo(erro)));
+    if (const lxw_error erro = x.workbook_close(livro)) {
+        throw Failure(QStringLiteral("Não foi possível gravar %1: %2").arg(mostrado, motivo(x, erro)));
     }
     if (std::rename(arquivoTemporario.constData(),
                     QFile::encodeName(destino.absoluteFilePath()).constData()) != 0) {
