@@ -90,6 +90,8 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
         return posicoes ? vagas.at((*posicoes)[static_cast<size_t>(linha)]) : vagas.at(linha);
     };
 
+    const BibliotecaDePlanilhas& x = BibliotecaDePlanilhas::carregar();
+
     // Written beside the file and renamed over it at the end, so that a failure leaves an
     // older file as it was.
     const QFileInfo destino(caminho);
@@ -101,7 +103,6 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
     temporario.close();
     const QByteArray arquivoTemporario = QFile::encodeName(temporario.fileName());
 
-    const BibliotecaDePlanilhas& x = BibliotecaDePlanilhas::carregar();
     lxw_workbook_options opcoes{};
     // Rows go to the file as they are written: 100,000 spaces stay a few megabytes of memory.
     opcoes.constant_memory = LXW_TRUE;

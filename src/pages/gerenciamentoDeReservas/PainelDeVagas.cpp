@@ -203,7 +203,7 @@ bool PainelDeVagas::exportarPlanilhaPara(const QString& arquivo) {
     try {
         m_state->exportarPlanilha(arquivo);
     } catch (...) {
-        falha = caughtFailureText();  // names the file itself
+        falha = caughtFailureText();  // whole: it names the file where the file is the cause
     }
     return anunciarExportacao(arquivo, falha);
 }
