@@ -8,9 +8,9 @@
 // buffers back (as the program does a few seconds after a large reply), so that the goals
 // hold for a load that finds them kept and for one that must get them again.
 #include "app/AllocatorTuning.h"
+#include "core/JsonReader.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
-#include "net/JsonReader.h"
 #include "net/LocationsReply.h"
 
 #include "NlohmannLocations.h"

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     StorageService storage(std::make_unique<NoStore>());
     ScriptedServer server;
-    AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+    AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
 
     struct Case {
         const char* name;

@@ -1,7 +1,7 @@
 // Importing a spreadsheet of 100,000 spaces of which 10,000 change: from the file's bytes to
 // the preview's counts and edits. Prints the median and best of several runs beside the goal.
-#include "models/ImportacaoDeVagas.h"
-#include "models/VagasCsv.h"
+#include "arquivos/ImportacaoDeVagas.h"
+#include "arquivos/VagasCsv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

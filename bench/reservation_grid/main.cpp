@@ -30,18 +30,25 @@
 // 6. The yardstick: the same reply decoded into the same records by nlohmann/json, after the
 //    peak above was read (its tree alone takes more than the whole load).
 //
+// 7. One edit with a filter on: the 100,000 spaces in the screen's model and its filter proxy
+//    with "Livre" chosen (half of them shown); 200 edits of one space each, every one making
+//    its space leave the filter or enter it again, timed from the edit to the proxy's rows
+//    being right.
+//
 // Goals: bytes to painted grid at most 0.3 times nlohmann/json's decode of the same reply,
 // no scroll step over 16 ms of processor time, the memory a load leaves once settled at most
 // 2 times what its records take, the load after that memory was given back at most 1.3 times
 // a load that finds it kept, at most 100 MB peak after the grid, under 100 KB per screen; a
 // keystroke in the search box under 16 ms, selecting all and a bulk edit of 10,000 spaces
-// under 100 ms, the export of 100,000 spaces under 300 ms.
+// under 100 ms, the export of 100,000 spaces under 300 ms; one edit with a filter on at most
+// 1 ms.
 #include "app/AllocatorTuning.h"
 #include "app/AppRoot.h"
 #include "app/Locator.h"
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
 #include "models/LocationModel.h"
+#include "models/OrdemDasVagas.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "net/LocationsReply.h"
@@ -51,6 +58,7 @@
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
+#include "models/FiltroDeVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "widgets/GradeDeVagas.h"
@@ -213,6 +221,36 @@ public:
     }
     QCoro::Task<void> remove(QString) override { co_return; }
 };
+
+// Section 7: single edits through the model and its filter proxy, with a filter on.
+void benchEditUnderFilter(const QByteArray& reply) {
+    QList<LocationModel> locations = LocationsReply::decode(reply, QByteArray("application/json; charset=utf-8"));
+    QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
+    locations.clear();
+    OrdemDasVagas::ordenar(spaces);
+    VagasModel model;
+    VagasFiltradas filtered(&model);
+    model.carregar(spaces);
+    FiltroDeVagas::Criterios livres;
+    livres.status = FiltroDeVagas::Status::Livre;
+    filtered.setCriterios(livres);
+    const int shownBefore = filtered.rowCount();
+    std::vector<double> edits;
+    QElapsedTimer timer;
+    for (int i = 0; i < 200; ++i) {
+        // Spaces spread over the list; each edit turns its space's occupancy over, so it
+        // leaves the filter (free -> occupied) or comes back.
+        const ParkingSpaceModel& shown = model.mostrada((i % 100) * (spaceCount / 100) + 7);
+        ParkingSpaceModel edited(shown.id(), shown.floor(), shown.name(), !shown.isOccupied(), shown.type());
+        timer.start();
+        model.editar(std::move(edited));
+        edits.push_back(ms(timer.nsecsElapsed()));
+    }
+    std::printf("one edit with a filter on, at %d spaces (%d shown): median %.3f ms, slowest %.3f ms over %d "
+                "edits, each entering or leaving the filter [goal: at most 1 ms]\n",
+                spaceCount, shownBefore, median(edits), *std::max_element(edits.begin(), edits.end()),
+                int(edits.size()));
+}
 
 // Section 5: the real screen against a scripted API that answers every list with `reply`.
 void benchLargeLocation(const QByteArray& reply) {
@@ -424,7 +462,7 @@ int main(int argc, char* argv[]) {
             rssAfterDecode = statusKb("VmRSS:");
         }
         QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
-        GerenciamentoDeReservaState::sortParkingSpaces(spaces);
+        OrdemDasVagas::ordenar(spaces);
         const qint64 sorted = timer.nsecsElapsed();
         const QList<ParkingSpaceModel> shown = spaces;  // shares the records, for the figures below
         grid.setVagas(std::move(spaces));
@@ -553,6 +591,8 @@ int main(int argc, char* argv[]) {
         QByteArray reply = receiveReply();
         benchLargeLocation(reply);
     }
+    malloc_trim(0);
+    benchEditUnderFilter(receiveReply());
     malloc_trim(0);
 
     // Memory per screen.

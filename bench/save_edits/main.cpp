@@ -300,7 +300,7 @@ int main(int argc, char* argv[]) {
         [] { return std::make_unique<StorageService>(std::make_unique<KeychainStore>()); });
     StorageService& storage = locator().get<StorageService>();
     {
-        AuthRepository auth(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository auth(storage, server.baseUrl() + QLatin1Char('/'));
         const auto signedIn = runTask(auth.login(email, password));
         if (signedIn.failed) {
             std::fprintf(stderr, "sign-in failed (is a Secret Service running?): %s\n", qPrintable(signedIn.error));

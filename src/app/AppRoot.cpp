@@ -2,7 +2,7 @@
 
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
-#include "app/Plural.h"
+#include "core/Plural.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>

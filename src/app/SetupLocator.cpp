@@ -12,7 +12,7 @@ void setupLocator() {
         [] { return std::make_unique<StorageService>(std::make_unique<KeychainStore>()); });
     locator().registerLazySingleton<AuthRepository>([] {
         StorageService& storage = locator().get<StorageService>();
-        return std::make_unique<AuthRepository>(Settings::authBaseUrl(), storage);
+        return std::make_unique<AuthRepository>(storage, Settings::authBaseUrl());
     });
     locator().registerLazySingleton<AuthService>([] {
         AuthRepository& repository = locator().get<AuthRepository>();

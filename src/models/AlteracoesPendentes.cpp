@@ -30,12 +30,26 @@ void AlteracoesPendentes::adicionar(ParkingSpaceModel vaga) {
 
 void AlteracoesPendentes::retirar(qsizetype posicao) {
     const QString id = m_registros.at(posicao).id();
-    if (auto vaga = m_porVaga.find(id); vaga != m_porVaga.end() && --vaga->quantas <= 0) {
-        m_porVaga.erase(vaga);
-        m_recusas.remove(id);
-    }
+    const quint64 numero = m_numeros.at(posicao);
     m_registros.removeAt(posicao);
     m_numeros.removeAt(posicao);
+    const auto vaga = m_porVaga.find(id);
+    if (vaga == m_porVaga.end()) {
+        return;
+    }
+    if (--vaga->quantas <= 0) {
+        m_porVaga.erase(vaga);
+        m_recusas.remove(id);
+    } else if (vaga->ultima == numero) {
+        // Its last edit left before an older one (a save sends the oldest first, so rarely):
+        // the last is now the newest of those that stay.
+        for (qsizetype i = posicao - 1; i >= 0; --i) {
+            if (m_registros.at(i).id() == id) {
+                vaga->ultima = m_numeros.at(i);
+                break;
+            }
+        }
+    }
 }
 
 const ParkingSpaceModel* AlteracoesPendentes::aceitar(quint64 numero) {

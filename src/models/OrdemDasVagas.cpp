@@ -77,7 +77,7 @@ int compareKeys(const SortKey& a, const SortKey& b) {
 
 }  // namespace
 
-int OrdemDasVagas::comparar(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+int OrdemDasVagas::compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
     return compareKeys(sortKeyOf(a.name()), sortKeyOf(b.name()));
 }
 

@@ -12,7 +12,7 @@
 class OrdemDasVagas {
 public:
     // Negative when a comes first, positive when b does, zero for equal names.
-    static int comparar(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
-    // Sorts `vagas` in place by comparar, reading each name once.
+    static int compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
+    // Sorts `vagas` in place by compareParkingSpaces, reading each name once.
     static void ordenar(QList<ParkingSpaceModel>& vagas);
 };

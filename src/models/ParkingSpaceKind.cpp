@@ -34,6 +34,29 @@ ParkingSpaceKind::Kind ParkingSpaceKind::of(const QString& type) {
     return row ? static_cast<Kind>(row - kinds) : Kind::Other;
 }
 
+ParkingSpaceKind::Kind ParkingSpaceKind::of(std::string_view type) {
+    for (const KindRow& row : kinds) {
+        if (type == std::string_view(row.type.data(), size_t(row.type.size()))) {
+            return static_cast<Kind>(&row - kinds);
+        }
+    }
+    return Kind::Other;
+}
+
+QString ParkingSpaceKind::type(Kind kind) {
+    switch (kind) {
+    case Kind::Electric:
+        return QStringLiteral("Electric");
+    case Kind::Combustion:
+        return QStringLiteral("Combustion");
+    case Kind::Pcd:
+        return QStringLiteral("Pcd");
+    case Kind::Other:
+        break;
+    }
+    return QString();
+}
+
 quint32 ParkingSpaceKind::argb(Kind kind) {
     return kind == Kind::Other ? otherArgb : kinds[static_cast<int>(kind)].argb;
 }
@@ -60,7 +83,7 @@ int ParkingSpaceKind::saveCode(const QString& type) {
 QStringList ParkingSpaceKind::choosableKinds() {
     QStringList result;
     for (const KindRow& row : kinds) {
-        result.append(QString(row.type));
+        result.append(type(static_cast<Kind>(&row - kinds)));
     }
     return result;
 }

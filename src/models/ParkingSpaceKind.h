@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 // The kinds of parking space, in one place for the grid, its edit dialog, the legend and the
 // save request. A space's `type` is an open text: "Electric", "Combustion" and "Pcd" have a
 // meaning, every other text (other letter case included) is an other kind. Comparisons are
@@ -21,6 +23,11 @@ public:
     enum class Kind { Electric, Combustion, Pcd, Other };
     static constexpr int kindCount = 4;
     static Kind of(const QString& type);
+    // The same for a kind text read from JSON (UTF-8).
+    static Kind of(std::string_view type);
+    // The text of a kind as the API sends it ("Electric", "Combustion", "Pcd"), one shared text
+    // that costs no memory per copy; a null QString for Other, which has no text of its own.
+    static QString type(Kind kind);
 
     // Colour of a tile in the grid.
     static quint32 argb(const QString& type);

@@ -17,8 +17,7 @@ public:
 
     // Reads "id" (string), "floor" (integer), "name" (string), "isOccupied" (true/false) and
     // "type" (string), in this order; the first one missing, null or of another JSON type
-    // raises the reader's type failure. Other members are ignored. Defined with the reading of
-    // the locations reply (net/LocationsReply.cpp).
+    // raises the reader's type failure. Other members are ignored.
     static ParkingSpaceModel fromJson(simdjson::dom::object object);
 
     const QString& id() const noexcept { return m_id; }

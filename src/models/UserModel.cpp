@@ -1,6 +1,6 @@
 #include "models/UserModel.h"
 
-#include "net/JsonReader.h"
+#include "core/JsonReader.h"
 
 UserModel UserModel::fromJson(simdjson::dom::object object) {
     UserModel user;

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include <simdjson.h>
+namespace simdjson::dom {
+class object;
+}
 
 // The record of a signed-in user, built from the sign-in reply.
 class UserModel {

@@ -4,11 +4,12 @@
 
 VagasFiltradas::VagasFiltradas(VagasModel* vagas, QObject* parent) : QSortFilterProxyModel(parent), m_vagas(vagas) {
     // Connected before the proxy's own handlers, so the names of a new list are known when
-    // the proxy filters it.
+    // the proxy filters it, and a large change is known before the proxy looks at its rows.
     connect(vagas, &QAbstractItemModel::modelReset, this, [this] { m_filtro.setNomes(&m_vagas->confirmadas()); });
-    connect(vagas, &QAbstractItemModel::dataChanged, this, &VagasFiltradas::reavaliar);
-    setDynamicSortFilter(false);
+    connect(vagas, &QAbstractItemModel::dataChanged, this, &VagasFiltradas::antesDaMudanca);
     setSourceModel(vagas);
+    // ...and this one after them.
+    connect(vagas, &QAbstractItemModel::dataChanged, this, &VagasFiltradas::depoisDaMudanca);
     m_filtro.setNomes(&vagas->confirmadas());
 }
 
@@ -19,27 +20,31 @@ void VagasFiltradas::setCriterios(FiltroDeVagas::Criterios criterios) {
     const bool estava = m_filtro.ativo();
     m_filtro.setCriterios(std::move(criterios));
     if (estava || m_filtro.ativo()) {
+        // One new layout: invalidateRowsFilter() would insert and remove every run of rows
+        // that changes on its own, each a pass over the whole mapping.
         invalidate();
     }
     Q_EMIT criteriosAlterados();
 }
 
 bool VagasFiltradas::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (m_mudancaGrande) {
+        return mapFromSource(m_vagas->index(sourceRow)).isValid();
+    }
     if (!m_filtro.ativo()) {
         return true;
     }
     return m_filtro.nomeAceito(sourceRow) && m_filtro.aceitaSemTexto(m_vagas->mostrada(sourceRow));
 }
 
-void VagasFiltradas::reavaliar(const QModelIndex& primeira, const QModelIndex& ultima) {
-    if (!m_filtro.ativo()) {
-        return;
-    }
-    for (int linha = primeira.row(); linha <= ultima.row(); ++linha) {
-        const bool mostrada = mapFromSource(m_vagas->index(linha)).isValid();
-        if (mostrada != filterAcceptsRow(linha, QModelIndex())) {
-            invalidate();
-            return;
-        }
+void VagasFiltradas::antesDaMudanca(const QModelIndex& primeira, const QModelIndex& ultima) {
+    m_mudancaGrande = m_filtro.ativo() && primeira.isValid() && ultima.isValid() &&
+                      ultima.row() - primeira.row() + 1 > linhasDeUmaMudancaGrande;
+}
+
+void VagasFiltradas::depoisDaMudanca() {
+    if (m_mudancaGrande) {
+        m_mudancaGrande = false;
+        invalidate();
     }
 }

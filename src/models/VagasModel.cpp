@@ -6,11 +6,40 @@
 
 VagasModel::VagasModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void VagasModel::carregar(QList<ParkingSpaceModel> vagas) {
+quint64 VagasModel::comecarCarga() {
+    m_cargas.insert(m_aceitas);
+    return m_aceitas;
+}
+
+void VagasModel::cargaSemLista(quint64 marca) {
+    encerrarCarga(marca);
+}
+
+void VagasModel::encerrarCarga(quint64 marca) {
+    if (const auto carga = m_cargas.find(marca); carga != m_cargas.end()) {
+        m_cargas.erase(carga);
+    }
+    // What no load under way can be older than is in the shown list already, or will be read
+    // afresh by the next load.
+    const quint64 maisAntiga = m_cargas.empty() ? m_aceitas : *m_cargas.begin();
+    std::erase_if(m_aceitasDuranteCargas, [maisAntiga](const Aceita& a) { return a.numero <= maisAntiga; });
+}
+
+void VagasModel::carregar(QList<ParkingSpaceModel> vagas, std::optional<quint64> marca) {
     beginResetModel();
     m_confirmadas = std::move(vagas);
     m_linhas = QHash<QString, int>();
     m_indexado = false;
+    if (marca) {
+        for (const Aceita& aceita : m_aceitasDuranteCargas) {
+            if (aceita.numero > *marca) {
+                if (const int linha = linhaDe(aceita.vaga.id()); linha >= 0) {
+                    m_confirmadas[linha] = aceita.vaga;
+                }
+            }
+        }
+        encerrarCarga(*marca);
+    }
     m_pendente.assign(static_cast<size_t>(m_confirmadas.size()), 0);
     if (!m_pendentes.isEmpty()) {
         for (qsizetype i = 0; i < m_confirmadas.size(); ++i) {
@@ -191,17 +220,25 @@ void VagasModel::editar(const QList<ParkingSpaceModel>& vagas) {
     Q_EMIT pendentesAlterados();
 }
 
-void VagasModel::aceitar(quint64 numero) {
-    const ParkingSpaceModel* aceito = m_pendentes.aceitar(numero);
-    if (!aceito) {
-        return;
+void VagasModel::aceitar(quint64 numero, ParkingSpaceModel enviada) {
+    const int linha = linhaDe(enviada.id());
+    if (linha >= 0) {
+        m_resumo.remover(mostrada(linha));
     }
-    // What a row shows does not change: the accepted value was either its last edit, which
-    // the API now holds, or an older one behind a newer edit that stays pending.
-    if (const int linha = linhaDe(aceito->id()); linha >= 0) {
-        m_confirmadas[linha] = *aceito;
-        m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(aceito->id());
+    // The entry may be gone: discarded while its request was on its way.
+    m_pendentes.aceitar(numero);
+    if (!m_cargas.empty()) {
+        m_aceitasDuranteCargas.push_back(Aceita{++m_aceitas, enviada});
+    }
+    // What a row shows changes only when the entry had been discarded: else the accepted
+    // value was either its last edit, which the API now holds, or an older one behind a newer
+    // edit that stays pending.
+    if (linha >= 0) {
+        m_confirmadas[linha] = enviada;
+        m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(enviada.id());
+        m_resumo.adicionar(mostrada(linha));
         mostrarDeNovo(linha);
+        Q_EMIT resumoAlterado();
     }
     Q_EMIT pendentesAlterados();
 }

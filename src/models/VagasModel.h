@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QList>
 
+#include <optional>
+#include <set>
 #include <vector>
 
 // The spaces of the shown location, one row each in the grid's order, and the screen's
@@ -32,8 +34,16 @@ public:
 
     explicit VagasModel(QObject* parent = nullptr);
 
-    // The spaces of a fresh load, in the grid's order: what the API holds now.
-    void carregar(QList<ParkingSpaceModel> vagas);
+    // A load of the spaces begins: its reply may leave the API before saves that the API
+    // accepts meanwhile, so from now on each acceptance is kept until the load ends. The
+    // load's mark, for carregar() or cargaSemLista().
+    quint64 comecarCarga();
+    // The spaces of a fresh load, in the grid's order: what the API holds now. With the mark
+    // of a load from comecarCarga(), a value the API accepted after that load began wins over
+    // the load's own, which may be older.
+    void carregar(QList<ParkingSpaceModel> vagas, std::optional<quint64> marca = std::nullopt);
+    // A load begun with `marca` ended without a list (it failed, or another one decides).
+    void cargaSemLista(quint64 marca);
     // No spaces (a load under way, or failed): the memory of the last list is let go.
     void limpar();
     // Whether a list is shown (also an empty one).
@@ -60,8 +70,10 @@ public:
     void editar(ParkingSpaceModel vaga);
     // Many edits at once, in this order.
     void editar(const QList<ParkingSpaceModel>& vagas);
-    // The API accepted entry `numero` of the pending list: it holds that value now.
-    void aceitar(quint64 numero);
+    // The API accepted `enviada`, sent as entry `numero` of the pending list: it holds that
+    // value now. The entry leaves the list; when it was discarded while on its way, the value
+    // is what the API holds all the same.
+    void aceitar(quint64 numero, ParkingSpaceModel enviada);
     // The API refused the last request for the space `id` with `motivo`.
     void recusar(const QString& id, const QString& motivo);
     // Drops every pending edit: the spaces show what the API holds.
@@ -79,6 +91,7 @@ private:
     void mostrarDeNovo(int linha);
     void indexar() const;
     void recontar();
+    void encerrarCarga(quint64 marca);
 
     QList<ParkingSpaceModel> m_confirmadas;
     // Per row: whether the space has pending edits (so that most rows never ask the list).
@@ -89,4 +102,13 @@ private:
     // The row of each id, made on the first look-up by id after a load.
     mutable QHash<QString, int> m_linhas;
     mutable bool m_indexado = false;
+    // Acceptances while loads run, each numbered, for the loads whose mark is older; the
+    // marks of the loads under way.
+    struct Aceita {
+        quint64 numero;
+        ParkingSpaceModel vaga;
+    };
+    std::vector<Aceita> m_aceitasDuranteCargas;
+    quint64 m_aceitas = 0;
+    std::multiset<quint64> m_cargas;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/Failure.h"
+#include "core/CommunicationFailure.h"
 #include "net/HttpClient.h"
 
 #include <QByteArray>
@@ -26,8 +26,8 @@ struct ApiRequest {
 
     // The status that counts as success; any other is a refusal.
     int successStatus = 200;
-    // A refusal raises "Exception: " + refusalPrefix + the API's "error", or + refusalFallback
-    // when the member is absent or null (see Refusal::message).
+    // A refusal raises an ApiRefusal: "Exception: " + refusalPrefix + the API's "error", or +
+    // refusalFallback when the member is absent or null (see Refusal::message).
     QString refusalPrefix;
     QString refusalFallback = QStringLiteral("Erro desconhecido");
 };
@@ -43,8 +43,9 @@ public:
     static QCoro::Task<HttpResponse> send(ApiRequest request);
 
     // send(), then the status check: a reply with `successStatus` is handed back; any other
-    // raises the refusal. Every failure on the way (request, reply, refusal) comes out as
-    // communicationFailure: "Erro na comunicação com a API: " + the caught failure's text.
+    // raises the refusal. Every failure on the way (request, reply, refusal) comes out as a
+    // CommunicationFailure: "Erro na comunicação com a API: " + the caught failure's text,
+    // with how far the exchange got.
     static QCoro::Task<HttpResponse> call(ApiRequest request);
 
     // The same, with `onSuccess` run on the successful reply inside the guarded section: a
@@ -57,17 +58,22 @@ private:
     static QCoro::Task<HttpResponse> exchange(const ApiRequest& request);
     // The status check: raises the refusal unless the status is `request`'s success status.
     static void requireSuccess(const HttpResponse& response, const ApiRequest& request);
+    // The wrapping of a failure caught inside a request; `status`: the reply's, 0 when none
+    // came.
+    static CommunicationFailure communicationFailure(const std::exception& caught, int status);
 };
 
 template <typename T>
 QCoro::Task<T> ApiClient::call(ApiRequest request, std::function<QCoro::Task<T>(HttpResponse)> onSuccess) {
     std::optional<T> result;
+    int status = 0;
     try {
         HttpResponse response = co_await exchange(request);
+        status = response.status;
         requireSuccess(response, request);
         result.emplace(co_await onSuccess(std::move(response)));
     } catch (const std::exception& caught) {
-        throw communicationFailure(caught);
+        throw communicationFailure(caught, status);
     }
     co_return std::move(*result);
 }

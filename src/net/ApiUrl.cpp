@@ -1,6 +1,6 @@
 #include "net/ApiUrl.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 #include <QHostAddress>
 

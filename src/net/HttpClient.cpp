@@ -1,6 +1,6 @@
 #include "net/HttpClient.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 #include "net/TransportFailure.h"
 
 #include <QCoreApplication>

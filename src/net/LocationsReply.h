@@ -7,8 +7,8 @@
 
 class JsonReader;
 
-// The locations reply with status 200 turned into records. The records' own reading
-// (LocationModel::fromJson, ParkingSpaceModel::fromJson) lives with it, beside the JSON reader.
+// The locations reply with status 200 turned into records (each location read by
+// LocationModel::fromJson).
 class LocationsReply {
 public:
     // Decodes `body` by the charset of `contentType`, parses it, checks that it is an array of

@@ -1,8 +1,8 @@
 #include "net/Refusal.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
+#include "core/JsonReader.h"
 #include "net/HttpClient.h"
-#include "net/JsonReader.h"
 #include "net/ReplyBody.h"
 
 QString Refusal::message(const HttpResponse& response, const QString& fallback) {

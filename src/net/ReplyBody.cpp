@@ -1,6 +1,6 @@
 #include "net/ReplyBody.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 #include <QList>
 

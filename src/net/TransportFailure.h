@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 // A request that got no usable reply: no connection, a dropped or silent connection, a reply
 // too large or in a content coding that was not asked for. Its text is ours, in Portuguese,

@@ -13,15 +13,15 @@ class StorageService;
 // Every failure inside the request comes out as "Erro na comunicação com a API: " + text.
 class AuthRepository {
 public:
-    // `baseUrl` ends with one slash.
-    AuthRepository(QString baseUrl, StorageService& storageService);
+    // `baseUrl` ends with one slash: the request appends "Login".
+    AuthRepository(StorageService& storageService, QString baseUrl);
 
     QCoro::Task<UserModel> login(QString email, QString password);
 
-    const QString& url() const { return baseUrl; }
-    StorageService& storage() const { return storageService; }
+    StorageService& storage() const { return m_storageService; }
+    const QString& url() const { return m_baseUrl; }
 
 private:
-    QString baseUrl;
-    StorageService& storageService;
+    StorageService& m_storageService;
+    QString m_baseUrl;
 };

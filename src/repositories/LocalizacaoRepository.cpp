@@ -1,9 +1,9 @@
 #include "repositories/LocalizacaoRepository.h"
 
+#include "core/Failure.h"
 #include "models/NumberText.h"
 #include "net/ApiClient.h"
 #include "net/ApiUrl.h"
-#include "net/Failure.h"
 #include "net/ReplyBody.h"
 #include "net/TransportFailure.h"
 #include "services/StorageService.h"
@@ -66,12 +66,12 @@ nlohmann::ordered_json locationBody(const LocalizacaoRepository::NovaLocalizacao
 }  // namespace
 
 LocalizacaoRepository::LocalizacaoRepository(StorageService& storage, QString url)
-    : storageService(storage), baseUrl(std::move(url)) {}
+    : m_storageService(storage), m_baseUrl(std::move(url)) {}
 
 QCoro::Task<QString> LocalizacaoRepository::cadastrar(NovaLocalizacao dados) {
     // Everything the operation needs is copied first: the client may be dropped meanwhile.
-    StorageService& storage = storageService;
-    const QString base = baseUrl;
+    StorageService& storage = m_storageService;
+    const QString base = m_baseUrl;
     QString outcome;
     try {
         const std::optional<QString> token = co_await storage.getToken();

@@ -39,6 +39,6 @@ public:
     QCoro::Task<QString> cadastrar(NovaLocalizacao dados);
 
 private:
-    StorageService& storageService;
-    QString baseUrl;
+    StorageService& m_storageService;
+    QString m_baseUrl;
 };

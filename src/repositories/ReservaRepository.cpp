@@ -1,9 +1,9 @@
 #include "repositories/ReservaRepository.h"
 
+#include "core/Failure.h"
 #include "models/ParkingSpaceKind.h"
 #include "net/ApiClient.h"
 #include "net/ApiUrl.h"
-#include "net/Failure.h"
 #include "net/LocationsReply.h"
 #include "net/ReplyBody.h"
 #include "services/StorageService.h"
@@ -24,12 +24,12 @@ Exception notAuthenticated() {
 }  // namespace
 
 ReservaRepository::ReservaRepository(StorageService& storage, QString url)
-    : storageService(storage), baseUrl(std::move(url)) {}
+    : m_storageService(storage), m_baseUrl(std::move(url)) {}
 
 QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
     // Everything the operation needs is copied first: the client may be dropped meanwhile.
-    StorageService& storage = storageService;
-    const QUrl url = ApiUrl::build(baseUrl, QStringLiteral("/Location/list"));
+    StorageService& storage = m_storageService;
+    const QUrl url = ApiUrl::build(m_baseUrl, QStringLiteral("/Location/list"));
 
     const std::optional<QString> token = co_await storage.getToken();
     if (!token) {
@@ -52,7 +52,7 @@ QCoro::Task<QList<LocationModel>> ReservaRepository::getLocations() {
 QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space) {
     // The address is checked before the store is asked for the token.
     const QUrl url = parkingSpaceUrl(space);
-    co_await send(std::move(space), url, TokenRead(storageService));
+    co_await send(std::move(space), url, TokenRead(m_storageService));
 }
 
 QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space, TokenRead token) {
@@ -63,7 +63,7 @@ QCoro::Task<void> ReservaRepository::salvarAlteracoes(ParkingSpaceModel space, T
 QUrl ReservaRepository::parkingSpaceUrl(const ParkingSpaceModel& space) const {
     // The id comes from the API: percent-encoded, it cannot add parameters or a fragment.
     // Plain ids (letters, digits, "-") are left as they are.
-    return ApiUrl::build(baseUrl,
+    return ApiUrl::build(m_baseUrl,
                          QStringLiteral("/ParkingSpace?id=") + ApiUrl::encodeQueryValue(space.id()));
 }
 

@@ -37,13 +37,13 @@ public:
     // that it can run while an earlier request is on its way). Failures are the same.
     QCoro::Task<void> salvarAlteracoes(ParkingSpaceModel space, TokenRead token);
 
-    StorageService& storage() const { return storageService; }
-    const QString& url() const { return baseUrl; }
+    StorageService& storage() const { return m_storageService; }
+    const QString& url() const { return m_baseUrl; }
 
 private:
     QUrl parkingSpaceUrl(const ParkingSpaceModel& space) const;
     QCoro::Task<void> send(ParkingSpaceModel space, QUrl url, TokenRead token);
 
-    StorageService& storageService;
-    QString baseUrl;
+    StorageService& m_storageService;
+    QString m_baseUrl;
 };

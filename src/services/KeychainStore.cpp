@@ -1,6 +1,6 @@
 #include "services/KeychainStore.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "widgets/EditarSelecionadasDialog.h"
 
-#include "app/Plural.h"
+#include "core/Plural.h"
 #include "models/ParkingSpaceKind.h"
 #include "widgets/EditarVagaDialog.h"
 

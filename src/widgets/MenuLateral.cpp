@@ -5,7 +5,7 @@
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
 #include "app/Theme.h"
-#include "net/Failure.h"
+#include "core/Failure.h"
 #include "services/StorageService.h"
 #include "widgets/Pergunta.h"
 

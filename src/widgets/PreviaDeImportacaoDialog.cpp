@@ -1,6 +1,6 @@
 #include "widgets/PreviaDeImportacaoDialog.h"
 
-#include "app/Plural.h"
+#include "core/Plural.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/ImportacaoDeVagas.h"
+#include "arquivos/ImportacaoDeVagas.h"
 
 #include <QDialog>
 

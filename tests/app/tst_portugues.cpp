@@ -1,7 +1,7 @@
 // The program's Portuguese: counts in the right number, and the toolkit's own texts
 // (context menus, standard buttons) translated.
-#include "app/Plural.h"
 #include "app/TraducoesDoQt.h"
+#include "core/Plural.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -20,7 +20,7 @@ private Q_SLOTS:
         QVERIFY(server.started());
         QVERIFY(!runTask(storage.deleteToken()).failed);
 
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
         const auto wrong = runTask(repository.login(email, QStringLiteral("errada")));
         QVERIFY(wrong.failed);
         QCOMPARE(wrong.error, QStringLiteral("Exception: Erro na comunicação com a API: "

@@ -41,7 +41,7 @@ private Q_SLOTS:
         server = std::make_unique<ApiServerProcess>(email, password, true);
         QVERIFY(server->started());
         qputenv("TUVIRA_API_URL", server->baseUrl().toUtf8());
-        AuthRepository auth(server->baseUrl() + QLatin1Char('/'), storage());
+        AuthRepository auth(storage(), server->baseUrl() + QLatin1Char('/'));
         QVERIFY(!runTask(auth.login(email, password)).failed);
     }
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
 
     void selfSignedCertificateIsRefusedBeforeAnyRequestLeaves() {
         QVERIFY(!runTask(storage.deleteToken()).failed);
-        AuthRepository auth(server->baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository auth(storage, server->baseUrl() + QLatin1Char('/'));
         const auto signIn = runTask(auth.login(email, password));
         QVERIFY(signIn.done);
         QVERIFY(signIn.failed);
@@ -113,7 +113,7 @@ private Q_SLOTS:
         // Connections to this server opened so far were set up without the authority.
         HttpClient::manager().clearConnectionCache();
 
-        AuthRepository auth(server->baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository auth(storage, server->baseUrl() + QLatin1Char('/'));
         const auto signIn = runTask(auth.login(email, password));
         QVERIFY2(!signIn.failed, qPrintable(signIn.error));
         const auto stored = runTask(storage.getToken());

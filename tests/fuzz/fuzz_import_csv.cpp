@@ -3,8 +3,8 @@
 // exported by VagasCsv and imported again must change nothing.
 #include "FuzzCheck.h"
 
-#include "models/ImportacaoDeVagas.h"
-#include "models/VagasCsv.h"
+#include "arquivos/ImportacaoDeVagas.h"
+#include "arquivos/VagasCsv.h"
 
 #include <QByteArray>
 #include <QSet>

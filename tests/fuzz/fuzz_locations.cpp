@@ -2,8 +2,8 @@
 // checks of the location and space records. Input: the body, read as UTF-8.
 #include "FuzzCheck.h"
 
+#include "core/Failure.h"
 #include "models/LocationModel.h"
-#include "net/Failure.h"
 #include "net/LocationsReply.h"
 
 #include <QByteArray>

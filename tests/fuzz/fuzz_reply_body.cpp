@@ -3,8 +3,8 @@
 // all body, no header).
 #include "FuzzCheck.h"
 
-#include "net/Failure.h"
-#include "net/JsonReader.h"
+#include "core/Failure.h"
+#include "core/JsonReader.h"
 #include "net/ReplyBody.h"
 
 #include <QByteArray>

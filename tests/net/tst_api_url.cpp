@@ -1,5 +1,5 @@
+#include "core/Failure.h"
 #include "net/ApiUrl.h"
-#include "net/Failure.h"
 
 #include <QtTest>
 

@@ -2,10 +2,10 @@
 // ways a reply body is read: the locations decoding of a 200 reply and the refusal path
 // (charset decoding, JSON reader, the "error" member). A file the corpus marks as invalid
 // must be refused by both; no file may end in anything but a result or a Failure.
-#include "net/Failure.h"
-#include "net/JsonReader.h"
-#include "net/ReplyBody.h"
+#include "core/Failure.h"
+#include "core/JsonReader.h"
 #include "net/LocationsReply.h"
+#include "net/ReplyBody.h"
 
 #include <QDir>
 #include <QFile>

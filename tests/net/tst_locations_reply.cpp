@@ -1,7 +1,7 @@
+#include "core/Failure.h"
+#include "core/JsonReader.h"
 #include "models/LocationModel.h"
 #include "models/ParkingSpaceModel.h"
-#include "net/Failure.h"
-#include "net/JsonReader.h"
 #include "net/LocationsReply.h"
 
 #include "RecordDump.h"

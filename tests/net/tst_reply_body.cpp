@@ -1,4 +1,4 @@
-#include "net/Failure.h"
+#include "core/Failure.h"
 #include "net/ReplyBody.h"
 
 #include <QtTest>

@@ -37,7 +37,7 @@ class TstTransport : public QObject {
     ScriptedServer server;
 
     QString signIn() {
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
         const auto result = runTask(repository.login(QStringLiteral("ana@tuvira.com"), QStringLiteral("x")));
         return result.failed ? result.error : QStringLiteral("ok");
     }

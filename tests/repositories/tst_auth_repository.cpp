@@ -39,7 +39,7 @@ private Q_SLOTS:
     void signInSendsTheRequestAndStoresTheToken() {
         server.enqueue(ScriptedResponse::json(
             200, R"({"email":"ana@tuvira.com","token":"tok-42","role":"admin"})"));
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
         const auto result = runTask(repository.login(QStringLiteral("ana@tuvira.com"), QStringLiteral("sé nha ")));
         QVERIFY2(!result.failed, qPrintable(result.error));
         QCOMPARE(result.value->email, QStringLiteral("ana@tuvira.com"));
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void emptyTextsAreSentAsTheyAre() {
         server.enqueue(ScriptedResponse::json(401, R"({"error":"x"})"));
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
         runTask(repository.login(QString(), QString()));
         QCOMPARE(server.requests().last().body, QByteArray(R"({"email":"","password":""})"));
     }
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, inner);
         QFETCH(QString, stored);
         server.enqueue(ScriptedResponse::json(status, body, contentType));
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
         const auto result = runTask(repository.login(QStringLiteral("a@b.c"), QStringLiteral("x")));
         QVERIFY(result.failed);
         QCOMPARE(result.error, prefix + inner);
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QVERIFY(!runTask(storage.saveToken(QStringLiteral("anterior"))).failed);
         server.enqueue(ScriptedResponse::json(200, R"({"email":"a@b.c","token":)" + json + "}"));
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository repository(storage, server.baseUrl() + QLatin1Char('/'));
         const auto result = runTask(repository.login(QStringLiteral("a@b.c"), QStringLiteral("x")));
         if (stored.isNull()) {
             QCOMPARE(result.error, prefix + QStringLiteral("O valor para \"authToken\" contém caracteres que o cofre "
@@ -161,12 +161,12 @@ private Q_SLOTS:
     void transportFailuresKeepTheClientsText() {
         // A dropped connection, and a port where nobody listens.
         server.enqueue(ScriptedResponse::closeConnection());
-        AuthRepository dropped(server.baseUrl() + QLatin1Char('/'), storage);
+        AuthRepository dropped(storage, server.baseUrl() + QLatin1Char('/'));
         const auto first = runTask(dropped.login(QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(first.failed);
         QVERIFY2(first.error.startsWith(prefix) && first.error.size() > prefix.size(), qPrintable(first.error));
 
-        AuthRepository unreachable(testsupport::closedPortUrl() + QLatin1Char('/'), storage);
+        AuthRepository unreachable(storage, testsupport::closedPortUrl() + QLatin1Char('/'));
         const auto second = runTask(unreachable.login(QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(second.failed);
         QCOMPARE(second.error, prefix + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void storeFailureIsWrapped() {
         StorageService failing(std::make_unique<FailingStore>());
         server.enqueue(ScriptedResponse::json(200, R"({"email":"a@b.c","token":"t"})"));
-        AuthRepository repository(server.baseUrl() + QLatin1Char('/'), failing);
+        AuthRepository repository(failing, server.baseUrl() + QLatin1Char('/'));
         const auto result = runTask(repository.login(QStringLiteral("a"), QStringLiteral("b")));
         QCOMPARE(result.error, prefix + QStringLiteral("The name org.freedesktop.secrets was not provided"));
     }
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QString withUser = server.baseUrl();
         withUser.replace(QStringLiteral("http://"), QStringLiteral("http://ana:x@"));
         for (const QString& base : {QStringLiteral("http://api.tuvira.com.br/"), withUser + QLatin1Char('/')}) {
-            AuthRepository repository(base, storage);
+            AuthRepository repository(storage, base);
             const auto result = runTask(repository.login(QStringLiteral("a"), QStringLiteral("b")));
             QVERIFY2(result.error.startsWith(QStringLiteral("Exception: Endereço da API recusado: ")), qPrintable(result.error));
         }
@@ -195,7 +195,7 @@ private Q_SLOTS:
     }
 
     void malformedAddressFailsWithoutThePrefix() {
-        AuthRepository repository(QStringLiteral("not an address/"), storage);
+        AuthRepository repository(storage, QStringLiteral("not an address/"));
         const auto result = runTask(repository.login(QStringLiteral("a"), QStringLiteral("b")));
         QVERIFY(result.failed);
         QVERIFY2(result.error.startsWith(QStringLiteral("Exception: Endereço da API inválido")), qPrintable(result.error));

@@ -1,3 +1,4 @@
+#include "core/CommunicationFailure.h"
 #include "repositories/ReservaRepository.h"
 #include "services/KeychainStore.h"
 #include "services/StorageService.h"
@@ -44,6 +45,16 @@ const QByteArray twoLocations = R"([
  {"id":"loc-2","name":"Praça","address":"","reservationGraceInMinutes":0,
   "cancellationFeeRate":0,"reservationFeeRate":0,"hourlyParkingRate":0,"parkingSpaces":[]}
 ])";
+
+// The failure of a save as the program catches it: its type, not its text.
+QCoro::Task<std::optional<CommunicationFailure>> caughtFailure(QCoro::Task<void> save) {
+    try {
+        co_await std::move(save);
+    } catch (const CommunicationFailure& failure) {
+        co_return failure;
+    }
+    co_return std::nullopt;
+}
 
 }  // namespace
 
@@ -253,6 +264,54 @@ private Q_SLOTS:
         ReservaRepository unreachable(storage, testsupport::closedPortUrl());
         const auto second = runTask(unreachable.salvarAlteracoes(space(QStringLiteral("s"), 1, QStringLiteral("n"), true, QStringLiteral("Pcd"))));
         QCOMPARE(second.error, prefix + QStringLiteral("Conexão recusada pelo servidor da API (Connection refused)"));
+    }
+
+    // A caller acts on what a failure is, never on how its text begins: how far the exchange
+    // got, the reply's status, and the API's own message when it refused.
+    void failuresSayHowFarTheExchangeGot_data() {
+        QTest::addColumn<int>("reply");  // a status to answer with; 0: drop the connection; -1: no server
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("apiMessage");  // null: not a refusal
+        using Stage = CommunicationFailure::Stage;
+        QTest::newRow("refusal") << 400 << QByteArray(R"({"error":"Andar inválido"})") << int(Stage::Answered)
+                                 << QStringLiteral("Andar inválido");
+        // The API's words may look like any other failure's text: still a refusal, word for word.
+        QTest::newRow("refusal worded like another failure")
+            << 409 << QByteArray(R"({"error":"Resposta da API não é JSON (HTTP 500): x"})") << int(Stage::Answered)
+            << QStringLiteral("Resposta da API não é JSON (HTTP 500): x");
+        QTest::newRow("refusal without a message") << 404 << QByteArray("{}") << int(Stage::Answered)
+                                                   << QStringLiteral("Erro desconhecido");
+        QTest::newRow("server error page") << 502 << QByteArray("<html>") << int(Stage::Answered) << QString();
+        QTest::newRow("dropped after the request") << 0 << QByteArray() << int(Stage::Unanswered) << QString();
+        QTest::newRow("no connection") << -1 << QByteArray() << int(Stage::NotSent) << QString();
+    }
+
+    void failuresSayHowFarTheExchangeGot() {
+        QFETCH(int, reply);
+        QFETCH(QByteArray, body);
+        QFETCH(int, stage);
+        QFETCH(QString, apiMessage);
+        storeToken(QStringLiteral("t"));
+        if (reply > 0) {
+            server.enqueue(ScriptedResponse::json(reply, body, reply == 502 ? QByteArray("text/html") : utf8Json));
+        } else if (reply == 0) {
+            server.enqueue(ScriptedResponse::closeConnection());
+        }
+        ReservaRepository repository(storage, reply < 0 ? testsupport::closedPortUrl() : server.baseUrl());
+        const auto caught = runTask(caughtFailure(
+            repository.salvarAlteracoes(space(QStringLiteral("s"), 1, QStringLiteral("n"), true, QStringLiteral("Pcd")))));
+        QVERIFY(caught.value && caught.value->has_value());
+        const CommunicationFailure& failure = **caught.value;
+        QVERIFY(failure.text().startsWith(prefix));
+        QCOMPARE(int(failure.stage()), stage);
+        QCOMPARE(failure.status(), reply > 0 ? reply : 0);
+        QCOMPARE(failure.refusal().has_value(), !apiMessage.isNull());
+        if (failure.refusal()) {
+            QCOMPARE(failure.refusal()->apiMessage(), apiMessage);
+            QCOMPARE(failure.refusal()->status(), reply);
+            QCOMPARE(failure.text(), prefix + QStringLiteral("Exception: Erro ao salvar alterações: ") + apiMessage);
+        }
     }
 
     void noTokenSendsNothing() {

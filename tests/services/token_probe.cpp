@@ -3,7 +3,7 @@
 //   token-probe absent           exit 0 when the store holds nothing
 //   token-probe write <value>    exit 0 when written
 // Exit 3 when the store fails; its failure text goes to standard error.
-#include "net/Failure.h"
+#include "core/Failure.h"
 #include "services/KeychainStore.h"
 #include "services/StorageService.h"
 

@@ -91,6 +91,18 @@ void ScriptedServer::setDefault(const ScriptedResponse& response) {
     m_default = response;
 }
 
+void ScriptedServer::releaseFirstHeld() {
+    if (m_held.isEmpty()) {
+        return;
+    }
+    const Held first = m_held.takeFirst();
+    if (first.socket) {
+        ScriptedResponse response = first.response;
+        response.hold = false;
+        answer(first.socket, response);
+    }
+}
+
 void ScriptedServer::releaseHeld() {
     const QList<Held> held = m_held;
     m_held.clear();

@@ -66,6 +66,8 @@ public:
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int heldCount() const { return static_cast<int>(m_held.size()); }
     void releaseHeld();
+    // Answers the request held longest; the others stay held.
+    void releaseFirstHeld();
 
 Q_SIGNALS:
     void requestReceived(int index);

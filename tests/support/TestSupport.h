@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Diagnostics.h"
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

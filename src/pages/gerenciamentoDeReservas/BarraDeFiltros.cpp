@@ -1,6 +1,6 @@
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 
-#include "app/Plural.h"
+#include "core/Plural.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"

@@ -1,10 +1,11 @@
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 
 #include "app/Diagnostics.h"
-#include "app/Plural.h"
 #include "app/Settings.h"
+#include "core/CommunicationFailure.h"
+#include "core/Failure.h"
+#include "core/Plural.h"
 #include "models/VagasModel.h"
-#include "net/Failure.h"
 #include "repositories/ReservaRepository.h"
 #include "services/StorageService.h"
 #include "services/TokenRead.h"
@@ -12,19 +13,6 @@
 #include <QPointer>
 
 #include <optional>
-
-namespace {
-
-// A refusal of the save request reads "Exception: Erro na comunicação com a API: Exception:
-// Erro ao salvar alterações: " followed by the API's message; every other failure (no
-// connection, no token) has another beginning.
-QString mensagemDaApi(const QString& falha) {
-    static const QString recusa = QStringLiteral(
-        "Exception: Erro na comunicação com a API: Exception: Erro ao salvar alterações: ");
-    return falha.startsWith(recusa) ? falha.mid(recusa.size()) : QString();
-}
-
-}  // namespace
 
 EnvioDeAlteracoes::EnvioDeAlteracoes(StorageService& storage, VagasModel* vagas, QObject* parent)
     : QObject(parent), m_storage(storage), m_vagas(vagas) {}
@@ -79,84 +67,108 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
     const QList<ParkingSpaceModel> envio = pendentes.registros();
     const QList<quint64> numeros = pendentes.numeros();
     const quint64 geracao = pendentes.geracao();
+    const auto listaAlterada = [this, geracao] { return m_vagas->pendentes().geracao() != geracao; };
     m_enviados = 0;
     m_total = static_cast<int>(envio.size());
     Q_EMIT progresso(0, m_total);
 
-    QString falha;
-    QString idDaFalha;
-    Fim fim = Fim::Concluido;
-    try {
-        // Each request carries the token read from the store for it; the read for the next
-        // space runs while this one is on its way, instead of adding a round trip to the
-        // store between two requests (a sign-in or "Sair" meanwhile makes it read again).
-        std::optional<TokenRead> proximaLeitura;
-        std::optional<std::optional<QString>> tokenDoEnvio;
-        for (qsizetype i = 0; i < envio.size(); ++i) {
-            if (m_vagas->pendentes().geracao() != geracao) {
-                throw Failure(listaAlteradaDuranteEnvio());
-            }
-            if (m_parar) {
-                fim = Fim::Interrompido;
-                break;
-            }
-            TokenRead leitura = proximaLeitura ? std::move(*proximaLeitura) : TokenRead(m_storage);
-            proximaLeitura.reset();
-            std::optional<QString> token = co_await leitura.result();
-            if (!self) {
-                co_return Fim::Falhou;
-            }
-            if (!tokenDoEnvio) {
-                tokenDoEnvio = token;
-            } else if (token && *tokenDoEnvio && *token != **tokenDoEnvio) {
-                throw Failure(sessaoAlteradaDuranteEnvio());
-            }
-            if (m_vagas->pendentes().geracao() != geracao) {
-                throw Failure(listaAlteradaDuranteEnvio());
-            }
-            idDaFalha = envio.at(i).id();
+    // Each request carries the token read from the store for it; the read for the next
+    // space runs while this one is on its way, instead of adding a round trip to the store
+    // between two requests (a sign-in or "Sair" meanwhile makes it read again).
+    std::optional<TokenRead> proximaLeitura;
+    std::optional<std::optional<QString>> tokenDoEnvio;
+    for (qsizetype i = 0; i < envio.size(); ++i) {
+        if (listaAlterada()) {
+            co_return concluir(Fim::ListaAlterada);
+        }
+        if (m_parar) {
+            co_return concluir(Fim::Interrompido);
+        }
+        TokenRead leitura = proximaLeitura ? std::move(*proximaLeitura) : TokenRead(m_storage);
+        proximaLeitura.reset();
+        std::optional<QString> token;
+        QString falha;
+        try {
+            token = co_await leitura.result();
+        } catch (...) {
+            falha = caughtFailureText();
+        }
+        if (!self) {
+            co_return Fim::Falhou;
+        }
+        if (!falha.isNull()) {
+            co_return concluir(Fim::Falhou, falha);
+        }
+        if (!tokenDoEnvio) {
+            tokenDoEnvio = token;
+        } else if (token && *tokenDoEnvio && *token != **tokenDoEnvio) {
+            co_return concluir(Fim::SessaoAlterada);
+        }
+        if (listaAlterada()) {
+            co_return concluir(Fim::ListaAlterada);
+        }
+
+        const ParkingSpaceModel& vaga = envio.at(i);
+        std::optional<ApiRefusal> recusa;
+        try {
             ReservaRepository repository(m_storage, Settings::apiBaseUrl());
-            QCoro::Task<void> request = repository.salvarAlteracoes(envio.at(i), TokenRead(m_storage, std::move(token)));
+            QCoro::Task<void> request = repository.salvarAlteracoes(vaga, TokenRead(m_storage, std::move(token)));
             if (i + 1 < envio.size()) {
                 proximaLeitura.emplace(m_storage);
             }
             co_await std::move(request);
-            if (!self) {
-                co_return Fim::Falhou;
+        } catch (const CommunicationFailure& naComunicacao) {
+            falha = naComunicacao.text();
+            recusa = naComunicacao.refusal();
+        } catch (...) {
+            falha = caughtFailureText();
+        }
+        if (!self) {
+            co_return Fim::Falhou;
+        }
+        if (!falha.isNull()) {
+            // A space the API refused keeps its edits, marked with the API's own words.
+            if (recusa) {
+                m_vagas->recusar(vaga.id(), recusa->apiMessage());
             }
-            idDaFalha.clear();
-            m_vagas->aceitar(numeros.at(i));
-            ++m_enviados;
-            Q_EMIT progresso(m_enviados, m_total);
+            co_return concluir(Fim::Falhou, falha);
         }
-        if (fim == Fim::Concluido && m_vagas->pendentes().geracao() != geracao) {
-            throw Failure(listaAlteradaDuranteEnvio());
-        }
-    } catch (...) {
-        falha = caughtFailureText();
-        fim = Fim::Falhou;
+        m_vagas->aceitar(numeros.at(i), vaga);
+        ++m_enviados;
+        Q_EMIT progresso(m_enviados, m_total);
     }
-    if (!self) {
-        co_return Fim::Falhou;
-    }
-    if (fim == Fim::Falhou) {
-        if (falha == listaAlteradaDuranteEnvio()) {
-            fim = Fim::ListaAlterada;
-        }
-        if (const QString mensagem = mensagemDaApi(falha); !idDaFalha.isEmpty() && !mensagem.isNull()) {
-            m_vagas->recusar(idDaFalha, mensagem);
-        }
-        const QString text = QStringLiteral("Erro ao salvar alterações: ") + falha;
-        Diagnostics::line(text);
-        Q_EMIT messageRequested(text);
-        co_return fim;
-    }
-    if (fim == Fim::Interrompido) {
+    // An edit made while the last request was on its way.
+    co_return concluir(listaAlterada() ? Fim::ListaAlterada : Fim::Concluido);
+}
+
+EnvioDeAlteracoes::Fim EnvioDeAlteracoes::concluir(Fim fim, const QString& falha) {
+    QString mensagem;
+    switch (fim) {
+    case Fim::Concluido:
+        Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));
+        return fim;
+    case Fim::Interrompido:
         Q_EMIT messageRequested(Plural::frase(m_total, QStringLiteral("Envio interrompido: %1 de %n alteração enviada"),
                                               QStringLiteral("Envio interrompido: %1 de %n alterações enviadas"))
                                     .arg(Plural::numero(m_enviados)));
-        co_return fim;
+        return fim;
+    case Fim::ListaAlterada:
+        // A pass queued by "Salvar Alterações" follows at once and sends the rest: this one
+        // did nothing wrong.
+        if (m_outraPassada) {
+            return fim;
+        }
+        mensagem = listaAlteradaDuranteEnvio();
+        break;
+    case Fim::SessaoAlterada:
+        mensagem = sessaoAlteradaDuranteEnvio();
+        break;
+    case Fim::Falhou:
+        mensagem = falha;
+        break;
     }
-    Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));
-    co_return fim;
+    const QString text = QStringLiteral("Erro ao salvar alterações: ") + mensagem;
+    Diagnostics::line(text);
+    Q_EMIT messageRequested(text);
+    return fim;
 }

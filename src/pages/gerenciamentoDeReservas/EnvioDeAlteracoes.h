@@ -40,7 +40,7 @@ public:
     int enviados() const { return m_enviados; }
     int total() const { return m_total; }
 
-    // The failure texts of a pass stopped by the administrator's edit, or by another sign-in.
+    // The reasons shown for a pass stopped by the administrator's edit, or by another sign-in.
     static QString listaAlteradaDuranteEnvio();
     static QString sessaoAlteradaDuranteEnvio();
 
@@ -51,9 +51,15 @@ Q_SIGNALS:
     void messageRequested(const QString& text);
 
 private:
-    enum class Fim { Concluido, Interrompido, ListaAlterada, Falhou };
+    // How a pass ended.
+    enum class Fim { Concluido, Interrompido, ListaAlterada, SessaoAlterada, Falhou };
+
     QCoro::Task<void> passar();
+    // One pass over the edits pending when it starts.
     QCoro::Task<Fim> enviar();
+    // Tells how a pass ended (message bar, diagnostic output); `falha`: the failure's text
+    // when it failed.
+    Fim concluir(Fim fim, const QString& falha = QString());
 
     StorageService& m_storage;
     VagasModel* m_vagas;

@@ -1,10 +1,13 @@
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 
 #include "app/MessageBar.h"
-#include "app/Plural.h"
 #include "app/Theme.h"
+#include "core/Plural.h"
 #include "models/ParkingSpaceKind.h"
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
+#include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
@@ -14,9 +17,6 @@
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
 #include "widgets/VagaMarcasDelegate.h"
-#include "models/VagasFiltradas.h"
-#include "models/VagasModel.h"
-#include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 
 #include "app/Locator.h"
 #include "app/Settings.h"
+#include "arquivos/VagasCsv.h"
+#include "arquivos/VagasPlanilha.h"
+#include "core/Failure.h"
 #include "models/OrdemDasVagas.h"
-#include "models/VagasCsv.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
-#include "models/VagasPlanilha.h"
-#include "net/Failure.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "repositories/ReservaRepository.h"
 #include "services/StorageService.h"
@@ -50,14 +50,6 @@ GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
       m_envio(new EnvioDeAlteracoes(storageService, m_vagas, this)) {
     connect(m_envio, &EnvioDeAlteracoes::messageRequested, this, &GerenciamentoDeReservaState::messageRequested);
     loadEstabelecimentos();
-}
-
-int GerenciamentoDeReservaState::compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
-    return OrdemDasVagas::comparar(a, b);
-}
-
-void GerenciamentoDeReservaState::sortParkingSpaces(QList<ParkingSpaceModel>& vagas) {
-    OrdemDasVagas::ordenar(vagas);
 }
 
 const QList<ParkingSpaceModel>& GerenciamentoDeReservaState::vagasEditadas() const {
@@ -134,11 +126,14 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     m_vagas->limpar();
     m_falhaDaCarga = QString();
     setLoading(true);
+    // Saves the API accepts while the reply is on its way may be newer than what it holds.
+    const quint64 marca = m_vagas->comecarCarga();
     LocationsOutcome outcome = co_await fetchLocations(storageService);
     if (!self) {
         co_return;
     }
     if (outcome.failed) {
+        m_vagas->cargaSemLista(marca);
         reportLoadFailure(outcome.failure);
         co_return;
     }
@@ -159,7 +154,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     locations = QList<LocationModel>();
     OrdemDasVagas::ordenar(spaces);
     // Spaces with edits still pending show their last edit; the others what the API holds.
-    m_vagas->carregar(std::move(spaces));
+    m_vagas->carregar(std::move(spaces), marca);
     m_falhaDaCarga = QString();
     setLoading(false);
 }

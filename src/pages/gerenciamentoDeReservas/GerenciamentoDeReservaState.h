@@ -85,10 +85,6 @@ public:
     // dialog, in the file's order; nothing is sent until "Salvar Alterações".
     void aplicarImportacao(const QList<ParkingSpaceModel>& edicoes);
 
-    // The order of the grid (see OrdemDasVagas).
-    static int compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b);
-    static void sortParkingSpaces(QList<ParkingSpaceModel>& vagas);
-
 Q_SIGNALS:
     void estabelecimentosChanged();
     void estabelecimentoSelecionadoChanged(int index);

@@ -1,19 +1,19 @@
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 
 #include "app/MessageBar.h"
-#include "app/Plural.h"
 #include "app/Theme.h"
+#include "arquivos/ImportacaoDeVagas.h"
+#include "core/Failure.h"
+#include "core/Plural.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
-#include "models/ImportacaoDeVagas.h"
-#include "net/Failure.h"
 #include "widgets/EditarSelecionadasDialog.h"
-#include "widgets/PreviaDeImportacaoDialog.h"
 #include "widgets/GradeDeVagas.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/Pergunta.h"
+#include "widgets/PreviaDeImportacaoDialog.h"
 #include "widgets/SelecaoDeVagas.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "pages/gerencimentoDePremios/HomeGerenciamentoDePremios.h"
 
 #include "app/MessageBar.h"
-#include "app/Plural.h"
+#include "core/Plural.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerencimentoDePremios/CacheDeImagens.h"
 #include "pages/gerencimentoDePremios/CartaoDePremio.h"

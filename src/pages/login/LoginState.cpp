@@ -1,7 +1,7 @@
 #include "pages/login/LoginState.h"
 
 #include "app/Locator.h"
-#include "net/Failure.h"
+#include "core/Failure.h"
 #include "services/AuthService.h"
 
 #include <QPointer>

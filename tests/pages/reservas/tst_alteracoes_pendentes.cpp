@@ -165,11 +165,12 @@ private Q_SLOTS:
         QCOMPARE(newTargets().size(), 1);  // nothing beside the request on its way
         server.releaseHeld();
 
-        // The first pass stops at the edit; the queued one sends what is pending then.
-        const QString falha =
-            QStringLiteral("Erro ao salvar alterações: ") + EnvioDeAlteracoes::listaAlteradaDuranteEnvio();
-        QTRY_COMPARE(*janela.mensagens, (QStringList{falha, sucesso}));
-        QCOMPARE(capture.lines, QStringList{falha});
+        // The first pass stops at the edit; the queued one sends what is pending then, so the
+        // stop is no error: only the end is said.
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        QTest::qWait(50);
+        QCOMPARE(*janela.mensagens, QStringList{sucesso});
+        QCOMPARE(capture.lines, QStringList());
         QCOMPARE(newTargets(), (QList<QByteArray>{"/ParkingSpace?id=s1", "/ParkingSpace?id=s2", "/ParkingSpace?id=s1"}));
         QCOMPARE(server.requests().last().body,
                  QByteArray(R"({"floor":9,"parkingSpaceName":"Editada s1","parkingSpaceType":2,"isOccupied":true})"));
@@ -237,6 +238,42 @@ private Q_SLOTS:
         QTRY_COMPARE(janela.mensagens->size(), 2);
         QCOMPARE(server.requests().last().body,
                  QByteArray(R"({"floor":1,"parkingSpaceName":"Vaga 1","parkingSpaceType":1,"isOccupied":true})"));
+    }
+
+    // An acceptance counts whatever crosses it. A load whose request left before the API
+    // accepted a save brings the value the API held then: the accepted one wins. A space
+    // discarded while its request was on its way shows the value the API accepted.
+    void anAcceptanceCountsWhateverCrossesIt() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s1"), 4));
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        server.enqueue(ScriptedResponse::json(200, locations()).held());
+        janela.state()->selecionarEstabelecimento(0);
+        QTRY_COMPARE(server.heldCount(), 2);
+        server.releaseFirstHeld();  // the 201
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        server.releaseHeld();  // the load's reply, older than the 201
+        QTRY_VERIFY(!janela.state()->isLoading());
+        QCOMPARE(janela.vaga(QStringLiteral("s1")).floor(), 4);
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+        QVERIFY(!janela.marcada(QStringLiteral("s1")));
+        QCOMPARE(janela.state()->quantidadePendente(), 0);
+        // A load whose request leaves after the acceptance shows what the API holds then.
+        janela.escolher();
+        QCOMPARE(janela.vaga(QStringLiteral("s1")).floor(), 1);
+
+        janela.state()->editarVaga(edited(QStringLiteral("s2"), 5));
+        server.enqueue(ScriptedResponse::json(201, "").held());
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        janela.state()->descartarAlteracao(QStringLiteral("s2"));
+        QCOMPARE(janela.vaga(QStringLiteral("s2")).floor(), 1);  // what the API is known to hold, until it answers
+        server.releaseHeld();
+        QTRY_COMPARE(janela.vaga(QStringLiteral("s2")).floor(), 5);
+        QVERIFY(!janela.marcada(QStringLiteral("s2")));
+        QCOMPARE(janela.state()->quantidadePendente(), 0);
     }
 
     // After a pass of which some requests were accepted, discarding shows what the API holds

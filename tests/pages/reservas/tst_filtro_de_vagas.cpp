@@ -1,7 +1,7 @@
 // Finding and filtering the spaces of a location, the occupancy counts, and the CSV export.
+#include "arquivos/VagasCsv.h"
 #include "models/FiltroDeVagas.h"
 #include "models/ResumoDeOcupacao.h"
-#include "models/VagasCsv.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,8 +1,9 @@
-#include "models/VagasPlanilha.h"
+#include "arquivos/VagasPlanilha.h"
 
-#include "app/Plural.h"
-#include "models/BibliotecaDePlanilhas.h"
-#include "net/Failure.h"
+#include "arquivos/BibliotecaDePlanilhas.h"
+#include "arquivos/ColunasDeVagas.h"
+#include "core/Failure.h"
+#include "core/Plural.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,8 @@
 
 namespace {
 
-enum Coluna : lxw_col_t { Id, Nome, Andar, Tipo, Ocupada, Pendente, Colunas };
+using enum ColunasDeVagas::Coluna;
+constexpr lxw_col_t Colunas = ColunasDeVagas::Quantidade;
 
 // The widest text of a column, in characters, between a floor and a ceiling.
 struct Largura {
@@ -73,6 +75,58 @@ QString motivo(const BibliotecaDePlanilhas& x, lxw_error erro) {
     return QString::fromUtf8(x.lxw_strerror(erro));
 }
 
+// The header row in bold, frozen and with a filter, over columns as wide as their widest
+// text (in constant-memory mode the columns are set before any cell).
+template <class Vaga>
+void escreverCabecalho(const BibliotecaDePlanilhas& x, lxw_workbook* livro, lxw_worksheet* folha, qsizetype linhas,
+                       const Vaga& vaga) {
+    Largura larguras[Colunas] = {{6, 40}, {10, 50}, {7, 14}, {12, 30}, {9, 9}, {10, 10}};
+    for (qsizetype i = 0; i < linhas; ++i) {
+        const ParkingSpaceModel& v = vaga(i);
+        larguras[Id].medir(v.id());
+        larguras[Nome].medir(v.name());
+        larguras[Tipo].medir(v.type());
+    }
+    for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
+        x.worksheet_set_column(folha, coluna, coluna, larguras[coluna].valor(), nullptr);
+    }
+    lxw_format* negrito = x.workbook_add_format(livro);
+    x.format_set_bold(negrito);
+    for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
+        x.worksheet_write_string(folha, 0, coluna, ColunasDeVagas::nomes[coluna].data(), negrito);
+    }
+    x.worksheet_freeze_panes(folha, 1, 0);
+    x.worksheet_autofilter(folha, 0, 0, static_cast<lxw_row_t>(linhas), Colunas - 1);
+}
+
+// The cells of one space on row `linha`; the first error of the library, or none.
+lxw_error escreverVaga(const BibliotecaDePlanilhas& x, lxw_worksheet* folha, lxw_row_t linha,
+                       const ParkingSpaceModel& v, bool emEspera) {
+    static const QByteArray sim = QByteArrayLiteral("sim");
+    static const QByteArray nao = QStringLiteral("não").toUtf8();
+    // Floors beyond 2^53 would be rounded in a number cell: they go as text.
+    constexpr qint64 exato = qint64(1) << 53;
+    lxw_error erro = x.worksheet_write_string(folha, linha, Id, textoDaCelula(v.id()).constData(), nullptr);
+    if (!erro) {
+        erro = x.worksheet_write_string(folha, linha, Nome, textoDaCelula(v.name()).constData(), nullptr);
+    }
+    if (!erro) {
+        erro = v.floor() >= -exato && v.floor() <= exato
+                   ? x.worksheet_write_number(folha, linha, Andar, static_cast<double>(v.floor()), nullptr)
+                   : x.worksheet_write_string(folha, linha, Andar, QByteArray::number(v.floor()).constData(), nullptr);
+    }
+    if (!erro) {
+        erro = x.worksheet_write_string(folha, linha, Tipo, textoDaCelula(v.type()).constData(), nullptr);
+    }
+    if (!erro) {
+        erro = x.worksheet_write_string(folha, linha, Ocupada, (v.isOccupied() ? sim : nao).constData(), nullptr);
+    }
+    if (!erro) {
+        erro = x.worksheet_write_string(folha, linha, Pendente, (emEspera ? sim : nao).constData(), nullptr);
+    }
+    return erro;
+}
+
 }  // namespace
 
 void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceModel>& vagas,
@@ -113,69 +167,17 @@ void VagasPlanilha::escrever(const QString& caminho, const QList<ParkingSpaceMod
         throw Failure(QStringLiteral("Não foi possível criar a planilha %1").arg(mostrado));
     }
     lxw_worksheet* folha = x.workbook_add_worksheet(pasta.livro, "Vagas");
-    lxw_format* negrito = x.workbook_add_format(pasta.livro);
-    x.format_set_bold(negrito);
-
-    // Widths first: in constant-memory mode the columns are set before any cell.
-    Largura larguras[Colunas] = {{6, 40}, {10, 50}, {7, 14}, {12, 30}, {9, 9}, {10, 10}};
+    escreverCabecalho(x, pasta.livro, folha, linhas, vaga);
     for (qsizetype i = 0; i < linhas; ++i) {
         const ParkingSpaceModel& v = vaga(i);
-        larguras[Id].medir(v.id());
-        larguras[Nome].medir(v.name());
-        larguras[Tipo].medir(v.type());
-    }
-    for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
-        x.worksheet_set_column(folha, coluna, coluna, larguras[coluna].valor(), nullptr);
-    }
-
-    const auto falha = [&](lxw_error erro, qsizetype linha) {
-        if (erro == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-            return Failure(
-                QStringLiteral("A vaga \"%1\" tem um texto maior que os %2 caracteres que uma célula de "
-                               "planilha comporta; exporte em CSV.")
-                    .arg(vaga(linha).id(), Plural::numero(textoMaximo)));
-        }
-        return Failure(
-            QStringLiteral("Não foi possível escrever a planilha %1: %2").arg(mostrado, motivo(x, erro)));
-    };
-    const char* const cabecalho[Colunas] = {"id", "nome", "andar", "tipo", "ocupada", "pendente"};
-    for (lxw_col_t coluna = 0; coluna < Colunas; ++coluna) {
-        x.worksheet_write_string(folha, 0, coluna, cabecalho[coluna], negrito);
-    }
-    x.worksheet_freeze_panes(folha, 1, 0);
-    x.worksheet_autofilter(folha, 0, 0, static_cast<lxw_row_t>(linhas), Colunas - 1);
-
-    const QByteArray sim = QByteArrayLiteral("sim");
-    const QByteArray nao = QStringLiteral("não").toUtf8();
-    const auto texto = [](const QString& valor) { return textoDaCelula(valor); };
-    constexpr qint64 exato = qint64(1) << 53;
-    for (qsizetype i = 0; i < linhas; ++i) {
-        const ParkingSpaceModel& v = vaga(i);
-        const auto linha = static_cast<lxw_row_t>(i + 1);
-        lxw_error erro = x.worksheet_write_string(folha, linha, Id, texto(v.id()).constData(), nullptr);
-        if (!erro) {
-            erro = x.worksheet_write_string(folha, linha, Nome, texto(v.name()).constData(), nullptr);
-        }
-        if (!erro) {
-            erro = v.floor() >= -exato && v.floor() <= exato
-                       ? x.worksheet_write_number(folha, linha, Andar, static_cast<double>(v.floor()), nullptr)
-                       : x.worksheet_write_string(folha, linha, Andar,
-                                                QByteArray::number(v.floor()).constData(), nullptr);
-        }
-        if (!erro) {
-            erro = x.worksheet_write_string(folha, linha, Tipo, texto(v.type()).constData(), nullptr);
-        }
-        if (!erro) {
-            erro = x.worksheet_write_string(folha, linha, Ocupada, (v.isOccupied() ? sim : nao).constData(),
-                                          nullptr);
-        }
-        if (!erro) {
-            const bool emEspera = pendente && pendente(v.id());
-            erro =
-                x.worksheet_write_string(folha, linha, Pendente, (emEspera ? sim : nao).constData(), nullptr);
-        }
-        if (erro) {
-            throw falha(erro, i);
+        if (const lxw_error erro = escreverVaga(x, folha, static_cast<lxw_row_t>(i + 1), v, pendente && pendente(v.id()))) {
+            if (erro == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+                throw Failure(
+                    QStringLiteral("A vaga \"%1\" tem um texto maior que os %2 caracteres que uma célula de "
+                                   "planilha comporta; exporte em CSV.")
+                        .arg(v.id(), Plural::numero(textoMaximo)));
+            }
+            throw Failure(QStringLiteral("Não foi possível escrever a planilha %1: %2").arg(mostrado, motivo(x, erro)));
         }
     }
 

@@ -1,7 +1,7 @@
 // The spreadsheet export, read back by openpyxl, and the CSV fields that could start a formula.
-#include "models/VagasCsv.h"
-#include "models/VagasPlanilha.h"
-#include "net/Failure.h"
+#include "arquivos/VagasCsv.h"
+#include "arquivos/VagasPlanilha.h"
+#include "core/Failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,8 @@
-#include "models/ImportacaoDeVagas.h"
+#include "arquivos/ImportacaoDeVagas.h"
 
-#include "app/Plural.h"
-#include "models/VagasCsv.h"
+#include "arquivos/ColunasDeVagas.h"
+#include "arquivos/VagasCsv.h"
+#include "core/Plural.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <deque>
 #include <vector>
 
@@ -37,8 +39,8 @@ QString citado(QStringView valor) {
 }
 
 // The columns the import reads, in the order of the export.
-enum Coluna { Id, Nome, Andar, Tipo, Ocupada, Colunas };
-constexpr std::array<const char16_t*, Colunas> nomesDasColunas{u"id", u"nome", u"andar", u"tipo", u"ocupada"};
+using enum ColunasDeVagas::Coluna;
+constexpr int Colunas = ColunasDeVagas::lidas;
 constexpr bool obrigatoria(int coluna) {
     return coluna != Nome;
 }
@@ -191,40 +193,209 @@ bool lerAndar(QStringView texto, qint64& andar) {
     return ok;
 }
 
-}  // namespace
-
-ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo,
-                                                    const QList<ParkingSpaceModel>& vagas) {
-    if (arquivo.size() > tamanhoMaximo) {
-        return recusado(QStringLiteral("O arquivo tem %1 MB, mais que o limite de 64 MB de uma importação.")
-                            .arg(Plural::numero((arquivo.size() + 1024 * 1024 - 1) / (1024 * 1024))));
+// The file's text: UTF-8 (a byte order mark allowed) and not blank. Null, with `recusa` set,
+// when the file is not such a text.
+QString textoDoArquivo(const QByteArray& arquivo, QString& recusa) {
+    if (arquivo.size() > ImportacaoDeVagas::tamanhoMaximo) {
+        recusa = QStringLiteral("O arquivo tem %1 MB, mais que o limite de 64 MB de uma importação.")
+                     .arg(Plural::numero((arquivo.size() + 1024 * 1024 - 1) / (1024 * 1024)));
+        return QString();
     }
     if (arquivo.startsWith("PK\x03\x04")) {
-        return recusado(
-            QStringLiteral("O arquivo é uma planilha (.xlsx ou .ods), que o programa ainda não lê. ") +
-            comoCsv);
+        recusa = QStringLiteral("O arquivo é uma planilha (.xlsx ou .ods), que o programa ainda não lê. ") + comoCsv;
+        return QString();
     }
     if (arquivo.startsWith("\xD0\xCF\x11\xE0")) {
-        return recusado(
-            QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
-            comoCsv);
+        recusa = QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") + comoCsv;
+        return QString();
     }
     QByteArrayView bytes(arquivo);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes = bytes.sliced(3);
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString texto = utf8.decode(bytes);
+    QString texto = utf8.decode(bytes);
     if (utf8.hasError()) {
-        return recusado(
-            QStringLiteral("O arquivo não é um CSV em UTF-8 (pode ser um arquivo binário ou um CSV em "
-                           "outra codificação). ") +
-            comoCsv);
+        recusa = QStringLiteral("O arquivo não é um CSV em UTF-8 (pode ser um arquivo binário ou um CSV em "
+                                "outra codificação). ") +
+                 comoCsv;
+        return QString();
     }
     if (std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isSpace(); })) {
-        return recusado(QStringLiteral("O arquivo está vazio."));
+        recusa = QStringLiteral("O arquivo está vazio.");
+        return QString();
+    }
+    return texto;
+}
+
+// Which field of a row holds which column, read from the header.
+struct Cabecalho {
+    std::array<qsizetype, Colunas> posicao;
+    qsizetype colunas = 0;  // fields of the header
+    qsizetype guardar = 0;  // fields of a row that are read
+};
+
+// The header in `campos` (`quantos` fields in all): the columns it names, or the reason why
+// it is not the header of a table of spaces.
+std::optional<Cabecalho> lerCabecalho(const std::vector<QStringView>& campos, qsizetype quantos, QString& recusa) {
+    Cabecalho cabecalho;
+    cabecalho.posicao.fill(-1);
+    cabecalho.colunas = quantos;
+    if (quantos <= colunasMaximas) {
+        for (qsizetype i = 0; i < static_cast<qsizetype>(campos.size()); ++i) {
+            const QString nome = campos[i].trimmed().toString().toLower();
+            for (int coluna = 0; coluna < Colunas; ++coluna) {
+                if (nome == ColunasDeVagas::nomes[coluna]) {
+                    if (cabecalho.posicao[coluna] >= 0) {
+                        recusa = QStringLiteral("A coluna \"%1\" aparece duas vezes no cabeçalho.").arg(nome);
+                        return std::nullopt;
+                    }
+                    cabecalho.posicao[coluna] = i;
+                }
+            }
+        }
+    }
+    QStringList faltam;
+    for (int coluna = 0; coluna < Colunas; ++coluna) {
+        if (obrigatoria(coluna) && cabecalho.posicao[coluna] < 0) {
+            faltam.append(ColunasDeVagas::nomes[coluna]);
+        }
+    }
+    if (!faltam.isEmpty()) {
+        recusa = QStringLiteral("O arquivo não é uma tabela de vagas: a primeira linha deve nomear as colunas "
+                                "id, nome, andar, tipo e ocupada, como na exportação (%1).")
+                     .arg(Plural::frase(faltam.size(), QStringLiteral("falta a coluna "),
+                                        QStringLiteral("faltam as colunas ")) +
+                          faltam.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    for (const qsizetype p : cabecalho.posicao) {
+        cabecalho.guardar = std::max(cabecalho.guardar, p + 1);
+    }
+    return cabecalho;
+}
+
+// The rows of the table, one after the other, matched with the shown spaces; each row ends
+// in the result as an edit, a row without change, or a refusal with its reason.
+class Linhas {
+public:
+    Linhas(const Cabecalho& cabecalho, const QList<ParkingSpaceModel>& vagas, Resultado& resultado)
+        : m_cabecalho(cabecalho), m_vagas(vagas), m_resultado(resultado) {
+        m_porId.reserve(vagas.size());
+        for (qsizetype i = 0; i < vagas.size(); ++i) {
+            if (!m_porId.contains(vagas.at(i).id())) {
+                m_porId.insert(vagas.at(i).id(), i);
+            }
+        }
     }
 
+    // The row on `linha` of the file, `quantos` fields in all.
+    void ler(const std::vector<QStringView>& campos, qsizetype quantos, qsizetype linha) {
+        m_linha = linha;
+        const auto& posicao = m_cabecalho.posicao;
+        // Spreadsheets leave empty fields after the last column; a row may also end before
+        // the columns that are not read.
+        bool sobra = quantos > static_cast<qsizetype>(campos.size());
+        for (qsizetype i = m_cabecalho.colunas; i < static_cast<qsizetype>(campos.size()); ++i) {
+            sobra = sobra || !campos[i].trimmed().isEmpty();
+        }
+        if (quantos < m_cabecalho.guardar || sobra) {
+            return recusar([&] {
+                return Plural::frase(quantos, QStringLiteral("tem %n coluna, o cabeçalho tem %1"),
+                                     QStringLiteral("tem %n colunas, o cabeçalho tem %1"))
+                    .arg(Plural::numero(m_cabecalho.colunas));
+            });
+        }
+        // Our export puts an apostrophe before formula-like texts, a spreadsheet's CSV does
+        // not: a value is the shown one when it is equal without that apostrophe (first, so
+        // that our own files always read back exactly) or with it.
+        const QStringView id = campos[posicao[Id]];
+        if (id.isEmpty()) {
+            return recusar([&] { return QStringLiteral("sem id"); });
+        }
+        const QStringView semApostrofo = VagasCsv::semApostrofo(id);
+        auto vaga = m_porId.constFind(semApostrofo.toString());
+        if (vaga == m_porId.cend() && semApostrofo.size() != id.size()) {
+            vaga = m_porId.constFind(id.toString());
+        }
+        if (vaga == m_porId.cend()) {
+            return recusar(
+                [&] { return QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo)); });
+        }
+        const ParkingSpaceModel& atual = m_vagas.at(*vaga);
+        if (const auto antes = m_vistas.constFind(*vaga); antes != m_vistas.cend()) {
+            return recusar([&] {
+                return QStringLiteral("vaga %1 repetida (já está na linha %2)")
+                    .arg(citado(atual.id()), Plural::numero(*antes));
+            });
+        }
+        m_vistas.insert(*vaga, linha);
+        qint64 andar = 0;
+        if (!lerAndar(campos[posicao[Andar]], andar)) {
+            return recusar([&] {
+                return QStringLiteral("andar %1 não é um número inteiro").arg(citado(campos[posicao[Andar]]));
+            });
+        }
+        const QStringView tipoLido = campos[posicao[Tipo]];
+        const QStringView tipo = tipoLido == atual.type() ? tipoLido : VagasCsv::semApostrofo(tipoLido);
+        if (tipo.isEmpty() && !atual.type().isEmpty()) {
+            return recusar([&] { return QStringLiteral("tipo vazio"); });
+        }
+        bool ocupada = false;
+        if (!lerOcupada(campos[posicao[Ocupada]], ocupada)) {
+            return recusar([&] {
+                return QStringLiteral("ocupada %1 não é \"sim\" nem \"não\"").arg(citado(campos[posicao[Ocupada]]));
+            });
+        }
+        if (posicao[Nome] >= 0) {
+            compararNome(campos[posicao[Nome]], atual);
+        }
+        if (andar == atual.floor() && tipo == atual.type() && ocupada == atual.isOccupied()) {
+            ++m_resultado.linhasSemMudanca;
+            return;
+        }
+        m_resultado.edicoes.append(ParkingSpaceModel(atual.id(), andar, atual.name(), ocupada,
+                                                     tipo == atual.type() ? atual.type() : tipo.toString()));
+    }
+
+private:
+    // Takes the reason as a function, so that no text is made past the ones kept.
+    template <class Motivo>
+    void recusar(const Motivo& motivo) {
+        if (m_resultado.recusas.size() < ImportacaoDeVagas::textosGuardados) {
+            m_resultado.recusas.append(QStringLiteral("linha %1: ").arg(Plural::numero(m_linha)) + motivo());
+        }
+        ++m_resultado.linhasRecusadas;
+    }
+
+    // A name is never changed: a different one is listed as ignored.
+    void compararNome(QStringView nome, const ParkingSpaceModel& atual) {
+        if (nome != atual.name() && VagasCsv::semApostrofo(nome) != atual.name() &&
+            ++m_resultado.linhasComNomeIgnorado <= ImportacaoDeVagas::textosGuardados) {
+            m_resultado.nomesIgnorados.append(QStringLiteral("linha %1: nome %2 ignorado (a vaga continua %3)")
+                                                  .arg(Plural::numero(m_linha), citado(VagasCsv::semApostrofo(nome)),
+                                                       citado(atual.name())));
+        }
+    }
+
+    const Cabecalho& m_cabecalho;
+    const QList<ParkingSpaceModel>& m_vagas;
+    Resultado& m_resultado;
+    QHash<QString, qsizetype> m_porId;
+    // The line of the row that already named a space, by the space's place in the list.
+    QHash<qsizetype, qsizetype> m_vistas;
+    qsizetype m_linha = 0;
+};
+
+}  // namespace
+
+ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo,
+                                                    const QList<ParkingSpaceModel>& vagas) {
+    QString recusa;
+    const QString texto = textoDoArquivo(arquivo, recusa);
+    if (texto.isNull()) {
+        return recusado(recusa);
+    }
     Leitor leitor(texto, separadorDoCabecalho(texto));
     std::vector<QStringView> campos;
     qsizetype quantos = 0;
@@ -235,151 +406,23 @@ ImportacaoDeVagas::Resultado ImportacaoDeVagas::ler(const QByteArray& arquivo,
                 .arg(Plural::numero(leitor.linha())));
     };
 
-    // The header: which field holds which column.
     if (!leitor.proximo(campos, quantos, colunasMaximas + 1)) {
         return aspasAbertas();
     }
-    std::array<qsizetype, Colunas> posicao;
-    posicao.fill(-1);
-    const qsizetype colunasDoCabecalho = quantos;
-    QStringList faltam;
-    if (quantos <= colunasMaximas) {
-        for (qsizetype i = 0; i < static_cast<qsizetype>(campos.size()); ++i) {
-            const QString nome = campos[i].trimmed().toString().toLower();
-            for (int coluna = 0; coluna < Colunas; ++coluna) {
-                if (nome == QStringView(nomesDasColunas[coluna])) {
-                    if (posicao[coluna] >= 0) {
-                        return recusado(
-                            QStringLiteral("A coluna \"%1\" aparece duas vezes no cabeçalho.").arg(nome));
-                    }
-                    posicao[coluna] = i;
-                }
-            }
-        }
+    const std::optional<Cabecalho> cabecalho = lerCabecalho(campos, quantos, recusa);
+    if (!cabecalho) {
+        return recusado(recusa);
     }
-    for (int coluna = 0; coluna < Colunas; ++coluna) {
-        if (obrigatoria(coluna) && posicao[coluna] < 0) {
-            faltam.append(QString::fromUtf16(nomesDasColunas[coluna]));
-        }
-    }
-    if (!faltam.isEmpty()) {
-        return recusado(
-            QStringLiteral("O arquivo não é uma tabela de vagas: a primeira linha deve nomear as colunas "
-                           "id, nome, andar, tipo e ocupada, como na exportação (%1).")
-                .arg(Plural::frase(faltam.size(), QStringLiteral("falta a coluna "),
-                                   QStringLiteral("faltam as colunas ")) +
-                     faltam.join(QStringLiteral(", "))));
-    }
-    qsizetype guardar = 0;
-    for (const qsizetype p : posicao) {
-        guardar = std::max(guardar, p + 1);
-    }
-
-    QHash<QString, qsizetype> porId;
-    porId.reserve(vagas.size());
-    for (qsizetype i = 0; i < vagas.size(); ++i) {
-        if (!porId.contains(vagas.at(i).id())) {
-            porId.insert(vagas.at(i).id(), i);
-        }
-    }
-    // The line of the row that already named a space, by the space's place in vagas.
-    QHash<qsizetype, qsizetype> vistas;
-
     Resultado resultado;
+    Linhas linhas(*cabecalho, vagas, resultado);
     while (!leitor.fim()) {
-        if (!leitor.proximo(campos, quantos, colunasDoCabecalho + sobrasAceitas)) {
+        if (!leitor.proximo(campos, quantos, cabecalho->colunas + sobrasAceitas)) {
             return aspasAbertas();
         }
-        const qsizetype linha = leitor.linha();
         if (quantos == 1 && campos.front().trimmed().isEmpty()) {
             continue;
         }
-        // Takes the reason as a function, so that no text is made past the ones kept.
-        const auto recusar = [&](const auto& motivo) {
-            if (resultado.recusas.size() < textosGuardados) {
-                resultado.recusas.append(QStringLiteral("linha %1: ").arg(Plural::numero(linha)) + motivo());
-            }
-            ++resultado.linhasRecusadas;
-        };
-        // Spreadsheets leave empty fields after the last column; a row may also end before
-        // the columns that are not read.
-        bool sobra = quantos > static_cast<qsizetype>(campos.size());
-        for (qsizetype i = colunasDoCabecalho; i < static_cast<qsizetype>(campos.size()); ++i) {
-            sobra = sobra || !campos[i].trimmed().isEmpty();
-        }
-        if (quantos < guardar || sobra) {
-            recusar([&] {
-                return Plural::frase(quantos, QStringLiteral("tem %n coluna, o cabeçalho tem %1"),
-                                     QStringLiteral("tem %n colunas, o cabeçalho tem %1"))
-                    .arg(Plural::numero(colunasDoCabecalho));
-            });
-            continue;
-        }
-        // Our export puts an apostrophe before formula-like texts, a spreadsheet's CSV does
-        // not: a value is the shown one when it is equal without that apostrophe (first, so
-        // that our own files always read back exactly) or with it.
-        const QStringView id = campos[posicao[Id]];
-        if (id.isEmpty()) {
-            recusar([&] { return QStringLiteral("sem id"); });
-            continue;
-        }
-        const QStringView semApostrofo = VagasCsv::semApostrofo(id);
-        auto vaga = porId.constFind(semApostrofo.toString());
-        if (vaga == porId.cend() && semApostrofo.size() != id.size()) {
-            vaga = porId.constFind(id.toString());
-        }
-        if (vaga == porId.cend()) {
-            recusar([&] {
-                return QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo));
-            });
-            continue;
-        }
-        const ParkingSpaceModel& atual = vagas.at(*vaga);
-        if (const auto antes = vistas.constFind(*vaga); antes != vistas.cend()) {
-            recusar([&] {
-                return QStringLiteral("vaga %1 repetida (já está na linha %2)")
-                    .arg(citado(atual.id()), Plural::numero(*antes));
-            });
-            continue;
-        }
-        vistas.insert(*vaga, linha);
-        qint64 andar = 0;
-        if (!lerAndar(campos[posicao[Andar]], andar)) {
-            recusar([&] {
-                return QStringLiteral("andar %1 não é um número inteiro").arg(citado(campos[posicao[Andar]]));
-            });
-            continue;
-        }
-        const QStringView tipoLido = campos[posicao[Tipo]];
-        const QStringView tipo = tipoLido == atual.type() ? tipoLido : VagasCsv::semApostrofo(tipoLido);
-        if (tipo.isEmpty() && !atual.type().isEmpty()) {
-            recusar([&] { return QStringLiteral("tipo vazio"); });
-            continue;
-        }
-        bool ocupada = false;
-        if (!lerOcupada(campos[posicao[Ocupada]], ocupada)) {
-            recusar([&] {
-                return QStringLiteral("ocupada %1 não é \"sim\" nem \"não\"")
-                    .arg(citado(campos[posicao[Ocupada]]));
-            });
-            continue;
-        }
-        if (posicao[Nome] >= 0) {
-            const QStringView nome = campos[posicao[Nome]];
-            if (nome != atual.name() && VagasCsv::semApostrofo(nome) != atual.name() &&
-                ++resultado.linhasComNomeIgnorado <= textosGuardados) {
-                resultado.nomesIgnorados.append(
-                    QStringLiteral("linha %1: nome %2 ignorado (a vaga continua %3)")
-                        .arg(Plural::numero(linha), citado(VagasCsv::semApostrofo(nome)),
-                             citado(atual.name())));
-            }
-        }
-        if (andar == atual.floor() && tipo == atual.type() && ocupada == atual.isOccupied()) {
-            ++resultado.linhasSemMudanca;
-            continue;
-        }
-        resultado.edicoes.append(ParkingSpaceModel(atual.id(), andar, atual.name(), ocupada,
-                                                   tipo == atual.type() ? atual.type() : tipo.toString()));
+        linhas.ler(campos, quantos, leitor.linha());
     }
     resultado.vagasQueMudam = static_cast<int>(resultado.edicoes.size());
     return resultado;

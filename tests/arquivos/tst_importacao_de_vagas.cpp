@@ -1,8 +1,8 @@
 // Edits read back from a spreadsheet: round trips that change nothing, an edited file that
 // becomes exactly its edits, and rows and files that are refused with their reasons.
-#include "models/ImportacaoDeVagas.h"
-#include "models/VagasCsv.h"
-#include "models/VagasPlanilha.h"
+#include "arquivos/ImportacaoDeVagas.h"
+#include "arquivos/VagasCsv.h"
+#include "arquivos/VagasPlanilha.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

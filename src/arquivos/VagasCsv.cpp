@@ -1,4 +1,6 @@
-#include "models/VagasCsv.h"
+#include "arquivos/VagasCsv.h"
+
+#include "arquivos/ColunasDeVagas.h"
 
 namespace {
 
@@ -23,7 +25,11 @@ void escreverLinha(QByteArray& saida, const ParkingSpaceModel& vaga, bool penden
 }  // namespace
 
 QByteArray VagasCsv::cabecalho() {
-    return QByteArrayLiteral("id,nome,andar,tipo,ocupada,pendente\r\n");
+    QByteArray linha;
+    for (const QLatin1StringView nome : ColunasDeVagas::nomes) {
+        linha += (linha.isEmpty() ? "" : ",") + QByteArray(nome.data(), nome.size());
+    }
+    return linha + "\r\n";
 }
 
 bool VagasCsv::precisaDeApostrofo(QStringView texto) {

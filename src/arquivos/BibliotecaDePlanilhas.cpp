@@ -1,6 +1,6 @@
-#include "models/BibliotecaDePlanilhas.h"
+#include "arquivos/BibliotecaDePlanilhas.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 #include <QLibrary>
 

@@ -1,6 +1,6 @@
-#include "net/JsonReader.h"
+#include "core/JsonReader.h"
 
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 #include <QCoreApplication>
 #include <QThread>

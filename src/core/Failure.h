@@ -38,7 +38,3 @@ QString failureText(const std::exception& error);
 // anything else. Call it only inside a catch block:
 //     try { co_await work(); } catch (...) { failure = caughtFailureText(); }
 QString caughtFailureText();
-
-// The single wrapping of the API clients: whatever failed inside a request becomes
-// "Erro na comunicação com a API: " followed by the caught failure's text.
-Exception communicationFailure(const std::exception& caught);

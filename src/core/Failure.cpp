@@ -1,4 +1,4 @@
-#include "net/Failure.h"
+#include "core/Failure.h"
 
 Failure::Failure(QString text) : m_text(std::move(text)), m_utf8(m_text.toUtf8()) {}
 
@@ -20,8 +20,4 @@ QString caughtFailureText() {
     } catch (...) {
         return QStringLiteral("falha desconhecida");
     }
-}
-
-Exception communicationFailure(const std::exception& caught) {
-    return Exception(QStringLiteral("Erro na comunicação com a API: ") + failureText(caught));
 }

@@ -1,4 +1,4 @@
-#include "app/Plural.h"
+#include "core/Plural.h"
 
 #include <QLocale>
 

@@ -1,0 +1,457 @@
+#include "models/FiltroDeVagas.h"
+#include "models/ParkingSpaceKind.h"
+#include "models/VagasFiltradas.h"
+#include "models/VagasModel.h"
+#include "widgets/GradeDeVagas.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <map>
+#include <random>
+#include <vector>
+
+// The reservation screen's three models on their own, stacked as the screen stacks them:
+// the spaces with their pending edits (VagasModel), the ones the criteria let through
+// (VagasFiltradas) and the grid's four columns (GradeDeVagas). Each runs under Qt's model
+// tester, which stops the test at the first broken promise of the model protocol.
+namespace {
+
+using Role = VagasModel::Papel;
+using Criterios = FiltroDeVagas::Criterios;
+
+ParkingSpaceModel vaga(const QString& id, qint64 andar, const QString& nome, bool ocupada, const QString& tipo) {
+    return ParkingSpaceModel(id, andar, nome, ocupada, tipo);
+}
+
+// What the models must show, kept the plain way: the list of the last load, updated by each
+// acceptance, and the pending edits in order with their numbers and refusal marks.
+struct Referencia {
+    QList<ParkingSpaceModel> confirmadas;
+    bool carregado = false;
+    struct Entrada {
+        quint64 numero;
+        ParkingSpaceModel vaga;
+    };
+    std::vector<Entrada> pendentes;
+    std::map<QString, QString> recusas;
+
+    bool pendente(const QString& id) const {
+        return std::any_of(pendentes.cbegin(), pendentes.cend(), [&](const Entrada& e) { return e.vaga.id() == id; });
+    }
+    const ParkingSpaceModel& mostrada(int linha) const {
+        const QString& id = confirmadas.at(linha).id();
+        for (auto e = pendentes.crbegin(); e != pendentes.crend(); ++e) {
+            if (e->vaga.id() == id) {
+                return e->vaga;
+            }
+        }
+        return confirmadas.at(linha);
+    }
+    void retirarDaVaga(const QString& id) {
+        std::erase_if(pendentes, [&](const Entrada& e) { return e.vaga.id() == id; });
+        recusas.erase(id);
+    }
+    void editar(const ParkingSpaceModel& v, quint64 numero) {
+        if (recusas.count(v.id())) {
+            retirarDaVaga(v.id());
+        }
+        pendentes.push_back({numero, v});
+    }
+    // Every value the API accepted, in order: a load's reply is as old as its start.
+    QList<ParkingSpaceModel> aceitas;
+
+    // The API accepted `aceita`, sent as entry `numero`, which may have been discarded since.
+    void aceitar(quint64 numero, const ParkingSpaceModel& aceita) {
+        std::erase_if(pendentes, [&](const Entrada& x) { return x.numero == numero; });
+        for (ParkingSpaceModel& c : confirmadas) {
+            if (c.id() == aceita.id()) {
+                c = aceita;
+            }
+        }
+        if (!pendente(aceita.id())) {
+            recusas.erase(aceita.id());
+        }
+        aceitas.append(aceita);
+    }
+    // The list of a load that began when `aceitas` held `desde` values: the ones accepted since
+    // are newer than its reply.
+    void carregar(QList<ParkingSpaceModel> lista, qsizetype desde) {
+        for (qsizetype k = desde; k < aceitas.size(); ++k) {
+            for (ParkingSpaceModel& c : lista) {
+                if (c.id() == aceitas.at(k).id()) {
+                    c = aceitas.at(k);
+                }
+            }
+        }
+        confirmadas = std::move(lista);
+        carregado = true;
+    }
+    // The criteria, read the plain way.
+    static bool aceita(const Criterios& c, const ParkingSpaceModel& v) {
+        if (!c.texto.isEmpty() && !FiltroDeVagas::dobrar(v.name()).contains(FiltroDeVagas::dobrar(c.texto))) {
+            return false;
+        }
+        if (c.tipo && ParkingSpaceKind::of(v.type()) != *c.tipo) {
+            return false;
+        }
+        if (c.status != FiltroDeVagas::Status::Todos && v.isOccupied() != (c.status == FiltroDeVagas::Status::Ocupada)) {
+            return false;
+        }
+        return !c.andar || v.floor() == *c.andar;
+    }
+};
+
+class Pilha {
+public:
+    Pilha() : filtradas(&modelo) {
+        grade.setSourceModel(&filtradas);
+    }
+    VagasModel modelo;
+    VagasFiltradas filtradas;
+    GradeDeVagas grade;
+    QAbstractItemModelTester testeDoModelo{&modelo, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester testeDoFiltro{&filtradas, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester testeDaGrade{&grade, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+QString descrever(const ParkingSpaceModel& v) {
+    return QStringLiteral("%1/%2/%3/%4/%5")
+        .arg(v.id(), QString::number(v.floor()), v.name(), v.isOccupied() ? QStringLiteral("ocupada") : QStringLiteral("livre"), v.type());
+}
+
+}  // namespace
+
+class TstModelosDeVagas : public QObject {
+    Q_OBJECT
+private slots:
+    // A seeded random run of what the screen does to its models, checked after every step
+    // against the plain reading above: every row and role of the spaces, the rows the
+    // criteria let through, and the grid's cells.
+    void randomRunKeepsTheThreeModelsTrue() {
+        Pilha p;
+        Referencia ref;
+        // Loads whose request left and whose reply has not come; entries discarded that may
+        // still be on their way.
+        struct Carga {
+            QList<ParkingSpaceModel> lista;
+            quint64 marca;
+            qsizetype aceitasAntes;
+        };
+        std::vector<Carga> cargas;
+        std::vector<Referencia::Entrada> enviadas;
+        std::mt19937 acaso(20261216);
+        auto sorteio = [&](int n) { return static_cast<int>(acaso() % static_cast<unsigned>(n)); };
+        const QStringList tipos{QStringLiteral("Electric"), QStringLiteral("Combustion"), QStringLiteral("Pcd"),
+                                QStringLiteral("Moto"), QStringLiteral("electric")};
+        const QStringList nomes{QStringLiteral("Vaga %1"), QStringLiteral("Coberta é %1"), QStringLiteral("Setor B %1")};
+        auto novaVaga = [&](const QString& id, const QString& nome) {
+            return vaga(id, sorteio(4) - 1, nome, sorteio(2) == 1, tipos.at(sorteio(tipos.size())));
+        };
+        // Ids come from a pool bigger than a list, so edits also reach spaces not shown.
+        auto idAoAcaso = [&] { return QStringLiteral("v%1").arg(sorteio(60)); };
+        auto nomeDe = [&](const QString& id) { return nomes.at(id.mid(1).toInt() % nomes.size()).arg(id.mid(1)); };
+        const QList<Criterios> criterios{
+            Criterios{},
+            Criterios{QStringLiteral("1"), std::nullopt, FiltroDeVagas::Status::Todos, std::nullopt},
+            Criterios{QStringLiteral("COBERTA E"), std::nullopt, FiltroDeVagas::Status::Todos, std::nullopt},
+            Criterios{QString(), ParkingSpaceKind::Kind::Other, FiltroDeVagas::Status::Todos, std::nullopt},
+            Criterios{QString(), std::nullopt, FiltroDeVagas::Status::Livre, std::nullopt},
+            Criterios{QStringLiteral("vaga"), ParkingSpaceKind::Kind::Electric, FiltroDeVagas::Status::Ocupada, 0},
+            Criterios{QString(), std::nullopt, FiltroDeVagas::Status::Todos, 2},
+        };
+
+        for (int passo = 0; passo < 2500; ++passo) {
+            QString feito;
+            switch (sorteio(10)) {
+            case 0: {  // a load: up to 80 spaces, in the grid's order as the screen gives them
+                QList<ParkingSpaceModel> lista;
+                const int n = sorteio(6) == 0 ? 0 : sorteio(80);
+                for (int i = 0; i < n; ++i) {
+                    const QString id = QStringLiteral("v%1").arg(i);
+                    lista.append(novaVaga(id, nomeDe(id)));
+                }
+                switch (sorteio(3)) {
+                case 0:  // at once
+                    ref.carregar(lista, ref.aceitas.size());
+                    p.modelo.carregar(lista);
+                    feito = QStringLiteral("carregar %1").arg(n);
+                    break;
+                case 1:  // its request leaves now, with what the API holds now; the reply comes later
+                    cargas.push_back(Carga{lista, p.modelo.comecarCarga(), ref.aceitas.size()});
+                    feito = QStringLiteral("começar carga %1").arg(n);
+                    break;
+                default: {  // a reply comes, or the load fails
+                    if (cargas.empty()) {
+                        continue;
+                    }
+                    const size_t k = static_cast<size_t>(sorteio(static_cast<int>(cargas.size())));
+                    const Carga carga = cargas.at(k);
+                    cargas.erase(cargas.begin() + static_cast<std::ptrdiff_t>(k));
+                    if (sorteio(4) == 0) {
+                        p.modelo.cargaSemLista(carga.marca);
+                        feito = QStringLiteral("carga sem lista");
+                    } else {
+                        ref.carregar(carga.lista, carga.aceitasAntes);
+                        p.modelo.carregar(carga.lista, carga.marca);
+                        feito = QStringLiteral("terminar carga %1").arg(carga.lista.size());
+                    }
+                    break;
+                }
+                }
+                break;
+            }
+            case 1:
+                if (sorteio(4) == 0) {
+                    ref.confirmadas.clear();
+                    ref.carregado = false;
+                    p.modelo.limpar();
+                    feito = QStringLiteral("limpar");
+                    break;
+                }
+                [[fallthrough]];
+            case 2:
+            case 3: {  // one edit
+                const QString id = idAoAcaso();
+                const ParkingSpaceModel v = novaVaga(id, nomeDe(id));
+                p.modelo.editar(v);
+                ref.editar(v, p.modelo.pendentes().numeros().last());
+                feito = QStringLiteral("editar ") + descrever(v);
+                break;
+            }
+            case 4: {  // a bulk edit or an import
+                QList<ParkingSpaceModel> lote;
+                for (int i = sorteio(100); i > 0; --i) {
+                    const QString id = idAoAcaso();
+                    lote.append(novaVaga(id, nomeDe(id)));
+                }
+                p.modelo.editar(lote);
+                const QList<quint64>& numeros = p.modelo.pendentes().numeros();
+                for (qsizetype i = 0; i < lote.size(); ++i) {
+                    ref.editar(lote.at(i), numeros.at(numeros.size() - lote.size() + i));
+                }
+                feito = QStringLiteral("editar %1").arg(lote.size());
+                break;
+            }
+            case 5:
+            case 6: {  // the API accepts an entry (the oldest, mostly, as a save sends them)
+                if (sorteio(8) == 0 && !enviadas.empty()) {
+                    // one sent, then discarded while on its way
+                    const auto at = enviadas.begin() + sorteio(static_cast<int>(enviadas.size()));
+                    const Referencia::Entrada e = *at;
+                    enviadas.erase(at);
+                    ref.aceitar(e.numero, e.vaga);
+                    p.modelo.aceitar(e.numero, e.vaga);
+                    feito = QStringLiteral("aceitar descartada ") + descrever(e.vaga);
+                    break;
+                }
+                if (ref.pendentes.empty()) {
+                    continue;
+                }
+                const size_t k = sorteio(3) == 0 ? static_cast<size_t>(sorteio(static_cast<int>(ref.pendentes.size()))) : 0;
+                const Referencia::Entrada e = ref.pendentes.at(k);
+                std::erase_if(enviadas, [&](const Referencia::Entrada& x) { return x.numero == e.numero; });
+                ref.aceitar(e.numero, e.vaga);
+                p.modelo.aceitar(e.numero, e.vaga);
+                feito = QStringLiteral("aceitar %1").arg(e.numero);
+                break;
+            }
+            case 7: {  // the API refuses a space's request
+                if (ref.pendentes.empty()) {
+                    continue;
+                }
+                const QString id = ref.pendentes.at(static_cast<size_t>(sorteio(static_cast<int>(ref.pendentes.size())))).vaga.id();
+                const QString motivo = QStringLiteral("andar inválido %1").arg(passo);
+                ref.recusas[id] = motivo;
+                p.modelo.recusar(id, motivo);
+                feito = QStringLiteral("recusar ") + id;
+                break;
+            }
+            case 8:
+                for (const Referencia::Entrada& e : ref.pendentes) {
+                    if (enviadas.size() < 20) {
+                        enviadas.push_back(e);
+                    }
+                }
+                if (sorteio(3) == 0) {
+                    ref.pendentes.clear();
+                    ref.recusas.clear();
+                    p.modelo.descartar();
+                    feito = QStringLiteral("descartar tudo");
+                } else {
+                    const QString id = idAoAcaso();
+                    ref.retirarDaVaga(id);
+                    p.modelo.descartar(id);
+                    feito = QStringLiteral("descartar ") + id;
+                }
+                break;
+            default: {
+                p.filtradas.setCriterios(criterios.at(sorteio(criterios.size())));
+                feito = QStringLiteral("critérios");
+                break;
+            }
+            }
+            const QString onde = QStringLiteral("passo %1: %2").arg(passo).arg(feito);
+
+            // The spaces, every role.
+            QCOMPARE(p.modelo.carregado(), ref.carregado);
+            QCOMPARE(p.modelo.rowCount(), ref.confirmadas.size());
+            QCOMPARE(p.modelo.pendentes().size(), qsizetype(ref.pendentes.size()));
+            for (int linha = 0; linha < ref.confirmadas.size(); ++linha) {
+                const QModelIndex i = p.modelo.index(linha);
+                const ParkingSpaceModel& esperada = ref.mostrada(linha);
+                const QString& id = esperada.id();
+                const bool pendente = ref.pendente(id);
+                const auto recusa = ref.recusas.find(id);
+                const QString textoDaRecusa = pendente && recusa != ref.recusas.end() ? recusa->second : QString();
+                QVERIFY2(descrever(p.modelo.mostrada(linha)) == descrever(esperada), qPrintable(onde + QStringLiteral(": ") + descrever(p.modelo.mostrada(linha)) + QStringLiteral(" != ") + descrever(esperada)));
+                QVERIFY2(descrever(p.modelo.confirmada(linha)) == descrever(ref.confirmadas.at(linha)), qPrintable(onde));
+                QCOMPARE(i.data(Qt::DisplayRole).toString(), esperada.name());
+                QCOMPARE(i.data(Role::IdRole).toString(), id);
+                QCOMPARE(i.data(Role::AndarRole).toLongLong(), esperada.floor());
+                QCOMPARE(i.data(Role::TipoRole).toString(), esperada.type());
+                QCOMPARE(i.data(Role::OcupadaRole).toBool(), esperada.isOccupied());
+                QVERIFY2(i.data(Role::PendenteRole).toBool() == pendente, qPrintable(onde + QStringLiteral(" ") + id));
+                QVERIFY2(i.data(Role::RecusaRole).toString() == textoDaRecusa, qPrintable(onde + QStringLiteral(" ") + id));
+                QCOMPARE(i.data(Role::RecusaRole).toString().isNull(), textoDaRecusa.isNull());
+            }
+            int ocupadas = 0;
+            for (int linha = 0; linha < ref.confirmadas.size(); ++linha) {
+                ocupadas += ref.mostrada(linha).isOccupied();
+            }
+            QVERIFY2(p.modelo.resumo().total() == ref.confirmadas.size(), qPrintable(onde));
+            QVERIFY2(p.modelo.resumo().ocupadas() == ocupadas, qPrintable(onde));
+
+            // The rows the criteria let through, in the grid's order.
+            QStringList esperadas;
+            for (int linha = 0; linha < ref.confirmadas.size(); ++linha) {
+                if (Referencia::aceita(p.filtradas.criterios(), ref.mostrada(linha))) {
+                    esperadas.append(ref.confirmadas.at(linha).id());
+                }
+            }
+            QStringList filtradas;
+            for (int linha = 0; linha < p.filtradas.rowCount(); ++linha) {
+                filtradas.append(p.filtradas.index(linha, 0).data(Role::IdRole).toString());
+            }
+            QVERIFY2(filtradas == esperadas, qPrintable(onde));
+
+            // The grid: four columns, row by row, empty cells after the last space.
+            const int n = static_cast<int>(esperadas.size());
+            QCOMPARE(p.grade.rowCount(), (n + 3) / 4);
+            for (int celula = 0; celula < p.grade.rowCount() * 4; ++celula) {
+                const QModelIndex c = p.grade.index(celula / 4, celula % 4);
+                if (celula < n) {
+                    QCOMPARE(c.data(Role::IdRole).toString(), esperadas.at(celula));
+                    QCOMPARE(p.grade.flags(c), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                } else {
+                    QVERIFY(!c.data(Role::IdRole).isValid());
+                    QCOMPARE(p.grade.flags(c), Qt::NoItemFlags);
+                }
+            }
+        }
+    }
+
+    // The exact rows and roles of a small list through an edit, a refusal, an acceptance and
+    // a discard, with the signals a view relies on: an edit changes its own row only.
+    void anEditChangesItsRowAndItsMarks() {
+        Pilha p;
+        p.modelo.carregar({vaga(QStringLiteral("a"), 0, QStringLiteral("Vaga 1"), false, QStringLiteral("Electric")),
+                           vaga(QStringLiteral("b"), 1, QStringLiteral("Vaga 2"), true, QStringLiteral("Pcd")),
+                           vaga(QStringLiteral("c"), 2, QStringLiteral("Vaga 3"), false, QStringLiteral("Moto"))});
+        QSignalSpy mudou(&p.modelo, &QAbstractItemModel::dataChanged);
+        QSignalSpy redesenho(&p.modelo, &QAbstractItemModel::modelReset);
+
+        p.modelo.editar(vaga(QStringLiteral("b"), 3, QStringLiteral("Vaga 2"), false, QStringLiteral("Combustion")));
+        QCOMPARE(mudou.size(), 1);
+        QCOMPARE(mudou.at(0).at(0).toModelIndex(), p.modelo.index(1));
+        QCOMPARE(mudou.at(0).at(1).toModelIndex(), p.modelo.index(1));
+        const QModelIndex b = p.modelo.index(1);
+        QCOMPARE(b.data(Role::AndarRole).toLongLong(), 3);
+        QCOMPARE(b.data(Role::TipoRole).toString(), QStringLiteral("Combustion"));
+        QCOMPARE(b.data(Role::PendenteRole).toBool(), true);
+        QCOMPARE(b.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 2, Livre, alteração pendente"));
+        QCOMPARE(b.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Combustão, andar 3"));
+        QCOMPARE(p.modelo.index(2).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Moto, andar 2"));
+        QCOMPARE(p.modelo.confirmada(1).floor(), 1);
+
+        p.modelo.recusar(QStringLiteral("b"), QStringLiteral("andar não existe"));
+        QCOMPARE(b.data(Role::RecusaRole).toString(), QStringLiteral("andar não existe"));
+        QCOMPARE(b.data(Qt::ToolTipRole).toString(), QStringLiteral("Vaga 2: recusada: andar não existe"));
+        QCOMPARE(b.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 2, Livre, alteração recusada: andar não existe"));
+
+        p.modelo.aceitar(p.modelo.pendentes().numeros().first(), p.modelo.pendentes().registros().first());
+        QCOMPARE(b.data(Role::PendenteRole).toBool(), false);
+        QVERIFY(b.data(Role::RecusaRole).toString().isNull());
+        QCOMPARE(p.modelo.confirmada(1).floor(), 3);
+        QCOMPARE(b.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 2, Livre"));
+        QCOMPARE(redesenho.size(), 0);
+    }
+
+    // The proxy filters an edited row by itself: a row that leaves or enters the criteria is
+    // removed or inserted where it belongs, and the other rows stay.
+    void anEditedRowLeavesAndEntersTheFilter() {
+        Pilha p;
+        QList<ParkingSpaceModel> lista;
+        for (int i = 0; i < 8; ++i) {
+            lista.append(vaga(QStringLiteral("v%1").arg(i), 0, QStringLiteral("Vaga %1").arg(i), i % 2 == 1, QStringLiteral("Pcd")));
+        }
+        p.modelo.carregar(lista);
+        p.filtradas.setCriterios(Criterios{QString(), std::nullopt, FiltroDeVagas::Status::Livre, std::nullopt});
+        auto ids = [&] {
+            QStringList r;
+            for (int i = 0; i < p.filtradas.rowCount(); ++i) {
+                r.append(p.filtradas.index(i, 0).data(Role::IdRole).toString());
+            }
+            return r;
+        };
+        QCOMPARE(ids(), QStringLiteral("v0 v2 v4 v6").split(u' '));
+        QSignalSpy saiu(&p.filtradas, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy entrou(&p.filtradas, &QAbstractItemModel::rowsInserted);
+        QSignalSpy novoArranjo(&p.filtradas, &QAbstractItemModel::layoutChanged);
+
+        p.modelo.editar(vaga(QStringLiteral("v2"), 0, QStringLiteral("Vaga 2"), true, QStringLiteral("Pcd")));
+        QCOMPARE(ids(), QStringLiteral("v0 v4 v6").split(u' '));
+        QCOMPARE(saiu.size(), 1);
+        QCOMPARE(saiu.at(0).at(1).toInt(), 1);
+
+        p.modelo.editar(vaga(QStringLiteral("v5"), 0, QStringLiteral("Vaga 5"), false, QStringLiteral("Pcd")));
+        QCOMPARE(ids(), QStringLiteral("v0 v4 v5 v6").split(u' '));
+        QCOMPARE(entrou.size(), 1);
+        QCOMPARE(entrou.at(0).at(1).toInt(), 2);
+        QCOMPARE(novoArranjo.size(), 0);
+
+        QCOMPARE(saiu.size(), 1);
+    }
+
+    // A change of many rows (a bulk edit, an import) is filtered as a whole: one new layout,
+    // however scattered the rows that leave.
+    void aLargeChangeIsFilteredAtOnce() {
+        Pilha p;
+        QList<ParkingSpaceModel> lista;
+        for (int i = 0; i < 200; ++i) {
+            lista.append(vaga(QStringLiteral("v%1").arg(i), 0, QStringLiteral("Vaga %1").arg(i), i % 2 == 1, QStringLiteral("Pcd")));
+        }
+        p.modelo.carregar(lista);
+        p.filtradas.setCriterios(Criterios{QString(), std::nullopt, FiltroDeVagas::Status::Livre, std::nullopt});
+        QCOMPARE(p.filtradas.rowCount(), 100);
+        QSignalSpy saiu(&p.filtradas, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy novoArranjo(&p.filtradas, &QAbstractItemModel::layoutChanged);
+
+        // Every fourth space becomes occupied: 50 scattered rows leave.
+        QList<ParkingSpaceModel> lote;
+        for (int i = 0; i < 200; i += 4) {
+            lote.append(vaga(QStringLiteral("v%1").arg(i), 0, QStringLiteral("Vaga %1").arg(i), true, QStringLiteral("Pcd")));
+        }
+        p.modelo.editar(lote);
+        QCOMPARE(p.filtradas.rowCount(), 50);
+        QCOMPARE(p.filtradas.index(0, 0).data(Role::IdRole).toString(), QStringLiteral("v2"));
+        QCOMPARE(p.filtradas.index(49, 0).data(Role::IdRole).toString(), QStringLiteral("v198"));
+        QCOMPARE(saiu.size(), 0);
+        QCOMPARE(novoArranjo.size(), 1);
+        QCOMPARE(p.grade.rowCount(), 13);
+    }
+};
+
+QTEST_MAIN(TstModelosDeVagas)
+#include "tst_modelos_de_vagas.moc"
