@@ -32,6 +32,10 @@ constexpr const char *kBadToken = "Token de acesso inválido ou expirado";
 
 // Deepest nesting of arrays and objects accepted in a request body.
 constexpr int kMaxNesting = 32;
+// Floors of a parking space, and the largest rate.
+constexpr std::int64_t kLowestFloor = -50;
+constexpr std::int64_t kHighestFloor = 200;
+constexpr double kHighestRate = 10000;
 
 // A request that is answered with an error status and message.
 struct Refusal {
@@ -182,9 +186,38 @@ std::size_t characters(std::string_view utf8) {
       utf8.begin(), utf8.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
+// The code points of valid UTF-8 (as the JSON parser leaves it).
+template <class Visit> void forEachCodePoint(std::string_view utf8, Visit visit) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    visit(code);
+    i += static_cast<std::size_t>(length);
+  }
+}
+
+// White space (Unicode's White_Space), control characters and the invisible format
+// characters that make a name look empty.
+bool invisible(char32_t c) {
+  return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x1680 || c == 0x180E ||
+         (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x2064) || c == 0x3000 || c == 0xFEFF;
+}
+
 std::string label(const InJson &object, const char *name, std::size_t maxCharacters) {
   std::string value = text(object, name);
-  if (trim(value).empty())
+  bool visible = false;
+  bool nul = false;
+  forEachCodePoint(value, [&](char32_t c) {
+    visible = visible || !invisible(c);
+    nul = nul || c == 0;
+  });
+  if (nul)
+    throw Refusal{400, std::string("O campo \"") + name + "\" não pode conter o caractere nulo"};
+  if (!visible)
     throw Refusal{400, std::string("O campo \"") + name + "\" não pode ficar vazio"};
   if (characters(value) > maxCharacters)
     throw Refusal{400, std::string("O campo \"") + name + "\" aceita no máximo " +
@@ -196,6 +229,10 @@ double rate(const InJson &object, const char *name) {
   double value = number(object, name);
   if (!(value >= 0))
     throw Refusal{400, std::string("O campo \"") + name + "\" não pode ser negativo"};
+  const double cents = value * 100;
+  if (!(value <= kHighestRate) || std::fabs(cents - std::round(cents)) > 1e-6)
+    throw Refusal{400, std::string("O campo \"") + name +
+                           "\" deve ir de 0 a 10000, com no máximo duas casas decimais"};
   return value;
 }
 
@@ -357,6 +394,9 @@ public:
     static const char *const kKinds[] = {"Electric", "Combustion", "Pcd"};
     SpaceChange change;
     change.floor = integer(body, "floor");
+    if (change.floor < kLowestFloor || change.floor > kHighestFloor)
+      throw Refusal{400, "O campo \"floor\" deve ir de " + std::to_string(kLowestFloor) + " a " +
+                             std::to_string(kHighestFloor)};
     change.name = label(body, "parkingSpaceName", 100);
     std::int64_t kind = integer(body, "parkingSpaceType");
     if (kind < 0 || kind > 2)
