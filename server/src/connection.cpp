@@ -6,13 +6,17 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <string_view>
 #include <type_traits>
 
 // cpp-httplib 0.11.4 reads a request with a time-out per read but no deadline for the whole
@@ -169,6 +173,7 @@ public:
     headBytes_ = 0;
     headLines_ = 0;
     lineEmpty_ = true;
+    lineStart_ = true;
   }
 
   bool cutOff() const { return state_.cutOff != 0; }
@@ -200,6 +205,8 @@ public:
   ssize_t read(char *ptr, std::size_t size) override {
     if (cutOff() || (pos_ == end_ && !fill()))
       return -1;
+    if (head_ && lineStart_)
+      hideRange();
     std::size_t n = std::min(size, end_ - pos_);
     if (head_) {
       n = scanHead(n);
@@ -247,11 +254,28 @@ private:
     state_.closeAfterReply = true;
   }
 
-  // How many of the next `n` buffered bytes may go to the parser while the head is read;
-  // notes the end of the head and cuts the request off when the head is too large.
+  // The API never answers with part of a resource, so a Range header line is renamed before
+  // the library sees it: its parser, a std::regex, takes tens of milliseconds and megabytes
+  // of stack for the 8 KB of ranges a header line can hold.
+  void hideRange() {
+    constexpr std::string_view name = "range:";
+    while (end_ - pos_ < name.size() &&
+           std::find(buffer_ + pos_, buffer_ + end_, '\n') == buffer_ + end_ && fill()) {
+    }
+    if (end_ - pos_ >= name.size() &&
+        std::equal(name.begin(), name.end(), buffer_ + pos_, [](char a, char b) {
+          return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+      buffer_[pos_] = 'X';
+  }
+
+  // How many of the next `n` buffered bytes may go to the parser while the head is read (at
+  // most to the end of a line); notes the end of the head and cuts the request off when the
+  // head is too large.
   std::size_t scanHead(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
       char c = buffer_[pos_ + i];
+      lineStart_ = false;
       if (++headBytes_ > limits_.maxHeadBytes) {
         cut(431);
         return i;
@@ -268,22 +292,28 @@ private:
           return i;
         }
         lineEmpty_ = true;
-      } else if (c != '\r') {
-        lineEmpty_ = false;
+        lineStart_ = true;
+        return i + 1;
       }
+      if (c != '\r')
+        lineEmpty_ = false;
     }
     return n;
   }
 
-  // Refills the buffer before the request's deadline; false at the end of the stream, on a
+  // Adds to the buffer before the request's deadline; false at the end of the stream, on a
   // failure or when the deadline passed (then the request is cut off with 408).
   bool fill() {
+    if (pos_ > 0) {
+      std::copy(buffer_ + pos_, buffer_ + end_, buffer_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
     for (;;) {
       short wait = POLLIN;
-      ssize_t n = transport_.recvSome(buffer_, sizeof buffer_, wait);
+      ssize_t n = transport_.recvSome(buffer_ + end_, sizeof buffer_ - end_, wait);
       if (n > 0) {
-        pos_ = 0;
-        end_ = static_cast<std::size_t>(n);
+        end_ += static_cast<std::size_t>(n);
         return true;
       }
       if (n != kWouldBlock)
@@ -328,8 +358,22 @@ private:
   std::size_t headBytes_ = 0;
   std::size_t headLines_ = 0;
   bool lineEmpty_ = true;
+  bool lineStart_ = true;
   std::size_t bodyBytes_ = 0;
 };
+
+// Gives the memory that requests freed back to the system, at most once a second: without
+// it the allocator keeps what a burst of large requests needed for good, and the server
+// stays as large as its worst moment.
+void releaseFreeMemory() {
+  static std::atomic<Clock::rep> last{0};
+  const auto now = Clock::now().time_since_epoch().count();
+  auto before = last.load();
+  if (now - before < std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)).count() ||
+      !last.compare_exchange_strong(before, now))
+    return;
+  malloc_trim(0);
+}
 
 template <class Base> class GuardedServer final : public Base {
 public:
@@ -380,6 +424,7 @@ private:
     current = nullptr;
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
+    releaseFreeMemory();
     return ok;
   }
 

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -150,6 +151,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   umask(077); // the database holds password and token hashes
+  // Each of the many workers would otherwise get a malloc arena of its own (up to 16 here),
+  // each keeping the memory of the largest reply it built: two arenas serve them all.
+  mallopt(M_ARENA_MAX, 2);
   try {
     return serve(*options);
   } catch (const std::exception &e) {
