@@ -569,7 +569,8 @@ public:
         !coding.empty() && coding != "identity")
       return Refusal{415, "O corpo não pode vir comprimido (Content-Encoding)"};
     if (req.has_header("Content-Length")) {
-      std::string_view length = trim(req.get_header_value("Content-Length"));
+      const std::string header = req.get_header_value("Content-Length");
+      std::string_view length = trim(header);
       if (length.empty() || length.find_first_not_of("0123456789") != std::string_view::npos)
         return Refusal{400, "Content-Length inválido"};
       length.remove_prefix(std::min(length.find_first_not_of('0'), length.size()));
