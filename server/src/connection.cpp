@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -391,6 +392,10 @@ private:
   bool process_and_close_socket(socket_t fd) override {
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    // A reply's head and body leave in separate writes: without TCP_NODELAY the body would
+    // wait for the client's delayed ACK of the head.
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     ConnectionState state;
     current = &state;
     bool ok = false;
