@@ -66,8 +66,10 @@ trap 'exit 130' INT TERM
 
 # The server announces its address on standard output; read it through a fifo.
 mkfifo "$RUN_DIR/stdout"
+# The password reaches the server on standard input, never on its command line (which
+# every user of the machine can read).
 build/bin/tuvira-api --demo --database "$DATA/tuvira-api.sqlite3" --port 0 \
-  --admin-email "$EMAIL" --admin-password "$PASSWORD" \
+  --admin-email "$EMAIL" --admin-password-file - <<<"$PASSWORD" \
   >"$RUN_DIR/stdout" 2>"$DATA/tuvira-api.log" &
 SERVER_PID=$!
 exec 3<"$RUN_DIR/stdout"

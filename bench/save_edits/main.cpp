@@ -77,10 +77,12 @@ public:
         m_process.start(QStringLiteral(TUVIRA_API_BINARY),
                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
                          m_dir.filePath(QStringLiteral("api.sqlite3")), QStringLiteral("--admin-email"), email,
-                         QStringLiteral("--admin-password"), password, QStringLiteral("--demo")});
+                         QStringLiteral("--admin-password-file"), QStringLiteral("-"), QStringLiteral("--demo")});
         if (!m_process.waitForStarted(10000)) {
             return;
         }
+        m_process.write(password.toUtf8() + '\n');
+        m_process.closeWriteChannel();
         while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
         }
         const QString line = QString::fromUtf8(m_process.readLine()).trimmed();

@@ -1,9 +1,13 @@
 #include "api.h"
 
+#include "connection.h"
 #include "credentials.h"
+#include "sign_in_throttle.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +29,13 @@ using OutJson = nlohmann::ordered_json; // replies: members in a fixed order
 constexpr const char *kJsonType = "application/json; charset=utf-8";
 constexpr const char *kBadCredentials = "E-mail ou senha inválidos";
 constexpr const char *kBadToken = "Token de acesso inválido ou expirado";
+
+// Deepest nesting of arrays and objects accepted in a request body.
+constexpr int kMaxNesting = 32;
+// Floors of a parking space, and the largest rate.
+constexpr std::int64_t kLowestFloor = -50;
+constexpr std::int64_t kHighestFloor = 200;
+constexpr double kHighestRate = 10000;
 
 // A request that is answered with an error status and message.
 struct Refusal {
@@ -70,9 +81,12 @@ std::string standardMessage(int status) {
   case 401: return "Não autenticado";
   case 404: return "Recurso não encontrado";
   case 405: return "Método não permitido para este recurso";
+  case 408: return "A requisição não chegou a tempo";
   case 413: return "O corpo da requisição excede o limite de 1 MiB";
   case 414: return "Endereço da requisição longo demais";
   case 415: return "O corpo deve ser enviado como application/json";
+  case 416: return "Intervalo (Range) inválido";
+  case 421: return "Este servidor atende apenas pelo endereço local";
   case 431: return "Cabeçalhos da requisição grandes demais";
   default: return status >= 500 ? "Erro interno do servidor" : "Requisição recusada";
   }
@@ -108,8 +122,19 @@ void requireJsonContent(const httplib::Request &req) {
     throw Refusal{415, "O corpo deve ser codificado em UTF-8"};
 }
 
+// Parses with a limit on nesting, so nothing that later walks the value (comparing,
+// serialising) can run out of stack.
 InJson parseObject(const std::string &body) {
-  InJson parsed = InJson::parse(body, nullptr, false);
+  InJson::parser_callback_t limitNesting = [](int depth, InJson::parse_event_t event,
+                                              InJson &) {
+    if ((event == InJson::parse_event_t::object_start ||
+         event == InJson::parse_event_t::array_start) &&
+        depth >= kMaxNesting)
+      throw Refusal{400, "O corpo da requisição tem mais de " + std::to_string(kMaxNesting) +
+                             " níveis de listas e objetos"};
+    return true;
+  };
+  InJson parsed = InJson::parse(body, limitNesting, false);
   if (parsed.is_discarded())
     throw Refusal{400, "O corpo da requisição não é um JSON válido"};
   if (!parsed.is_object())
@@ -161,9 +186,38 @@ std::size_t characters(std::string_view utf8) {
       utf8.begin(), utf8.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
+// The code points of valid UTF-8 (as the JSON parser leaves it).
+template <class Visit> void forEachCodePoint(std::string_view utf8, Visit visit) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    visit(code);
+    i += static_cast<std::size_t>(length);
+  }
+}
+
+// White space (Unicode's White_Space), control characters and the invisible format
+// characters that make a name look empty.
+bool invisible(char32_t c) {
+  return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x1680 || c == 0x180E ||
+         (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x2064) || c == 0x3000 || c == 0xFEFF;
+}
+
 std::string label(const InJson &object, const char *name, std::size_t maxCharacters) {
   std::string value = text(object, name);
-  if (trim(value).empty())
+  bool visible = false;
+  bool nul = false;
+  forEachCodePoint(value, [&](char32_t c) {
+    visible = visible || !invisible(c);
+    nul = nul || c == 0;
+  });
+  if (nul)
+    throw Refusal{400, std::string("O campo \"") + name + "\" não pode conter o caractere nulo"};
+  if (!visible)
     throw Refusal{400, std::string("O campo \"") + name + "\" não pode ficar vazio"};
   if (characters(value) > maxCharacters)
     throw Refusal{400, std::string("O campo \"") + name + "\" aceita no máximo " +
@@ -175,6 +229,10 @@ double rate(const InJson &object, const char *name) {
   double value = number(object, name);
   if (!(value >= 0))
     throw Refusal{400, std::string("O campo \"") + name + "\" não pode ser negativo"};
+  const double cents = value * 100;
+  if (!(value <= kHighestRate) || std::fabs(cents - std::round(cents)) > 1e-6)
+    throw Refusal{400, std::string("O campo \"") + name +
+                           "\" deve ir de 0 a 10000, com no máximo duas casas decimais"};
   return value;
 }
 
@@ -285,11 +343,16 @@ OutJson locationJson(const LocationRecord &location, bool withSpaces) {
 
 class Endpoints {
 public:
-  explicit Endpoints(Database &db) : db_(db) {}
+  Endpoints(Database &db, SignInThrottle &throttle) : db_(db), throttle_(throttle) {}
 
   void login(const InJson &body, httplib::Response &res) {
     std::string email = text(body, "email");
     std::string password = text(body, "password");
+    if (auto wait = throttle_.admit(email)) {
+      res.set_header("Retry-After", std::to_string(*wait));
+      throw Refusal{429, "Muitas tentativas de acesso com este e-mail; tente de novo em " +
+                             std::to_string(*wait) + " s"};
+    }
     auto user = db_.findUser(email);
     bool accepted = false;
     if (user)
@@ -298,6 +361,7 @@ public:
       verifyAgainstNothing(password);
     if (!accepted)
       throw Refusal{401, kBadCredentials};
+    throttle_.succeeded(email);
 
     std::string token = newToken();
     std::int64_t issued = now();
@@ -330,6 +394,9 @@ public:
     static const char *const kKinds[] = {"Electric", "Combustion", "Pcd"};
     SpaceChange change;
     change.floor = integer(body, "floor");
+    if (change.floor < kLowestFloor || change.floor > kHighestFloor)
+      throw Refusal{400, "O campo \"floor\" deve ir de " + std::to_string(kLowestFloor) + " a " +
+                             std::to_string(kHighestFloor)};
     change.name = label(body, "parkingSpaceName", 100);
     std::int64_t kind = integer(body, "parkingSpaceType");
     if (kind < 0 || kind > 2)
@@ -398,6 +465,7 @@ public:
 
 private:
   Database &db_;
+  SignInThrottle &throttle_;
   TokenHash token_{}; // of the authenticated request
 };
 
@@ -418,33 +486,36 @@ void answerFailure(httplib::Response &res, std::exception_ptr failure) {
 using JsonHandler = std::function<void(Endpoints &, const httplib::Request &, const InJson &,
                                        httplib::Response &)>;
 
-// Reads the whole body (at most kMaxBodyBytes are kept, the rest is drained
-// so the connection stays usable), then checks, in order: size, token when
-// `needsToken`, content type, JSON object; only then runs `handle`.
-httplib::Server::HandlerWithContentReader jsonEndpoint(Database &db, bool needsToken,
-                                                       JsonHandler handle) {
-  return [&db, needsToken, handle = std::move(handle)](const httplib::Request &req,
-                                                       httplib::Response &res,
-                                                       const httplib::ContentReader &read) {
+// Reads the whole body (its size was checked against Content-Length before; a chunked body
+// is read only up to kMaxBodyBytes and then the connection ends after the reply), then
+// checks, in order: size, token when `needsToken`, content type, JSON object; only then runs
+// `handle`.
+httplib::Server::HandlerWithContentReader jsonEndpoint(Database &db, SignInThrottle &throttle,
+                                                       bool needsToken, JsonHandler handle) {
+  return [&db, &throttle, needsToken, handle = std::move(handle)](
+             const httplib::Request &req, httplib::Response &res,
+             const httplib::ContentReader &read) {
     try {
-      Endpoints endpoints(db);
+      Endpoints endpoints(db, throttle);
       std::string body;
       bool tooLarge = false;
       httplib::ContentReceiver keep = [&](const char *data, std::size_t size) {
-        if (tooLarge || body.size() + size > kMaxBodyBytes) {
-          if (!tooLarge)
-            std::string().swap(body);
+        if (body.size() + size > kMaxBodyBytes) {
           tooLarge = true;
-        } else {
-          body.append(data, size);
+          return false;
         }
+        body.append(data, size);
         return true;
       };
       bool complete = req.is_multipart_form_data()
                           ? read([](const httplib::MultipartFormData &) { return true; }, keep)
                           : read(keep);
-      if (tooLarge || res.status == 413)
+      if (!complete)
+        connection::closeAfterReply();
+      if (tooLarge || res.status == 413 || connection::cutOffStatus() == 413)
         throw Refusal{413, standardMessage(413)};
+      if (connection::cutOffStatus() == 408)
+        throw Refusal{408, standardMessage(408)};
       if (needsToken)
         endpoints.authenticate(req);
       requireJsonContent(req);
@@ -457,25 +528,93 @@ httplib::Server::HandlerWithContentReader jsonEndpoint(Database &db, bool needsT
   };
 }
 
+// The host part of a Host header: "[::1]:8080" gives "::1", "Example:80" gives "example".
+std::string hostName(std::string_view header) {
+  header = trim(header);
+  if (header.starts_with('[')) {
+    auto close = header.find(']');
+    return close == std::string_view::npos ? std::string() : lower(header.substr(1, close - 1));
+  }
+  if (header.find(':') == header.rfind(':'))
+    header = header.substr(0, header.find(':'));
+  return lower(header);
+}
+
+bool isLoopback(const std::string &host) {
+  if (host == "localhost" || host == "localhost.")
+    return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+    return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+// What every request must pass before its body is read: a Host naming this machine (or the
+// address the server listens on), an uncompressed body, and a Content-Length within the
+// limit. A refused request ends its connection after the reply, its body unread.
+class Gate {
+public:
+  explicit Gate(const std::string &listenHost) : listenHost_(hostName(listenHost)) {}
+
+  std::optional<Refusal> check(const httplib::Request &req) const {
+    if (!req.has_header("Host")) {
+      if (req.version != "HTTP/1.0")
+        return Refusal{400, "Falta o cabeçalho Host"};
+    } else if (auto host = hostName(req.get_header_value("Host"));
+               !isLoopback(host) && host != listenHost_) {
+      return Refusal{421, standardMessage(421)};
+    }
+    if (auto coding = lower(trim(req.get_header_value("Content-Encoding")));
+        !coding.empty() && coding != "identity")
+      return Refusal{415, "O corpo não pode vir comprimido (Content-Encoding)"};
+    if (req.has_header("Content-Length")) {
+      const std::string header = req.get_header_value("Content-Length");
+      std::string_view length = trim(header);
+      if (length.empty() || length.find_first_not_of("0123456789") != std::string_view::npos)
+        return Refusal{400, "Content-Length inválido"};
+      length.remove_prefix(std::min(length.find_first_not_of('0'), length.size()));
+      if (length.size() > 18 || std::stoull(std::string(length.empty() ? "0" : length)) > kMaxBodyBytes)
+        return Refusal{413, standardMessage(413)};
+    }
+    return std::nullopt;
+  }
+
+  // Answers the refusal, if any; true when the request was refused.
+  bool refuse(const httplib::Request &req, httplib::Response &res) const {
+    auto refusal = check(req);
+    if (!refusal)
+      return false;
+    connection::closeAfterReply();
+    res.set_header("Connection", "close");
+    sendError(res, refusal->status, refusal->message);
+    return true;
+  }
+
+private:
+  std::string listenHost_;
+};
+
 } // namespace
 
-void installRoutes(httplib::Server &server, Database &database) {
-  server.Put("/Login", jsonEndpoint(database, false,
+void installRoutes(httplib::Server &server, Database &database, const std::string &listenHost) {
+  static SignInThrottle throttle;
+  server.Put("/Login", jsonEndpoint(database, throttle, false,
                                     [](Endpoints &api, const httplib::Request &,
                                        const InJson &body, httplib::Response &res) {
                                       api.login(body, res);
                                     }));
-  server.Post("/Location/list", jsonEndpoint(database, true,
+  server.Post("/Location/list", jsonEndpoint(database, throttle, true,
                                              [](Endpoints &api, const httplib::Request &,
                                                 const InJson &body, httplib::Response &res) {
                                                api.listLocations(body, res);
                                              }));
-  server.Patch("/ParkingSpace", jsonEndpoint(database, true,
+  server.Patch("/ParkingSpace", jsonEndpoint(database, throttle, true,
                                              [](Endpoints &api, const httplib::Request &req,
                                                 const InJson &body, httplib::Response &res) {
                                                api.changeSpace(req, body, res);
                                              }));
-  server.Post("/Location", jsonEndpoint(database, true,
+  server.Post("/Location", jsonEndpoint(database, throttle, true,
                                         [](Endpoints &api, const httplib::Request &req,
                                            const InJson &body, httplib::Response &res) {
                                           api.addLocation(req, body, res);
@@ -513,9 +652,25 @@ void installRoutes(httplib::Server &server, Database &database) {
       [](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty())
           return httplib::Server::HandlerResponse::Unhandled;
+        // A head cut off for its size or its slowness reaches the library as a malformed one.
+        if (int cutOff = connection::cutOffStatus(); cutOff != 0) {
+          if (res.status == 400)
+            res.status = cutOff;
+          res.set_header("Connection", "close");
+        }
         sendError(res, res.status, standardMessage(res.status));
         return httplib::Server::HandlerResponse::Handled;
       }));
+  auto gate = std::make_shared<Gate>(listenHost);
+  server.set_pre_routing_handler([gate](const httplib::Request &req, httplib::Response &res) {
+    return gate->refuse(req, res) ? httplib::Server::HandlerResponse::Handled
+                                  : httplib::Server::HandlerResponse::Unhandled;
+  });
+  // A client that waits for "100 Continue" gets the refusal instead, before it sends the body.
+  server.set_expect_100_continue_handler(
+      [gate](const httplib::Request &req, httplib::Response &res) {
+        return gate->refuse(req, res) ? res.status : 100;
+      });
   server.set_exception_handler(
       [](const httplib::Request &, httplib::Response &res, std::exception_ptr failure) {
         answerFailure(res, failure);

@@ -3,6 +3,8 @@
 
 #include "database.h"
 
+#include <string>
+
 namespace httplib {
 class Server;
 }
@@ -14,6 +16,8 @@ constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 // How long a session token stays valid.
 constexpr std::int64_t kTokenLifetimeSeconds = 12 * 60 * 60;
 
-void installRoutes(httplib::Server &server, Database &database);
+// The endpoints, and the checks every request passes first. Only requests whose Host names
+// this machine's loopback or `listenHost` (the address given with --host) are served.
+void installRoutes(httplib::Server &server, Database &database, const std::string &listenHost);
 
 } // namespace tuvira

@@ -1,6 +1,7 @@
 // tuvira-api: a small, real stand-in of the parking-reservation REST API that
 // Tuvira Admin talks to. See server/README.md.
 #include "api.h"
+#include "connection.h"
 #include "credentials.h"
 #include "database.h"
 #include "demo_data.h"
@@ -8,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -55,12 +57,8 @@ std::string urlHost(const std::string &host) {
 int serve(const Options &options) {
   // HTTPS when a certificate is given (cpp-httplib with OpenSSL), plain HTTP otherwise.
   const bool tls = !options.certificate.empty();
-  std::unique_ptr<httplib::Server> serverOwner;
-  if (tls)
-    serverOwner = std::make_unique<httplib::SSLServer>(options.certificate.c_str(),
-                                                       options.privateKey.c_str());
-  else
-    serverOwner = std::make_unique<httplib::Server>();
+  std::unique_ptr<httplib::Server> serverOwner =
+      makeServer(ConnectionLimits{}, options.certificate, options.privateKey);
   if (!serverOwner->is_valid()) {
     std::fprintf(stderr, "tuvira-api: cannot use the certificate %s with the key %s\n",
                  options.certificate.c_str(), options.privateKey.c_str());
@@ -89,10 +87,8 @@ int serve(const Options &options) {
   signal(SIGPIPE, SIG_IGN);
 
   httplib::Server &server = *serverOwner;
+  // Time-outs, keep-alive and the number of workers are set by makeServer.
   server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(10);
-  server.set_write_timeout(10);
-  server.set_keep_alive_timeout(2);
   // Head and body leave in separate writes: without TCP_NODELAY, Nagle's algorithm
   // holds the body until the client's delayed ACK, about 40 ms per kept-alive request.
   server.set_tcp_nodelay(true);
@@ -100,7 +96,7 @@ int serve(const Options &options) {
     std::fprintf(stderr, "%s %s %d\n", printable(req.method).c_str(), printable(req.path).c_str(),
                  res.status);
   });
-  installRoutes(server, db);
+  installRoutes(server, db, options.host);
 
   int port = options.port;
   if (port == 0)
@@ -155,6 +151,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   umask(077); // the database holds password and token hashes
+  // Each of the many workers would otherwise get a malloc arena of its own (up to 16 here),
+  // each keeping the memory of the largest reply it built: two arenas serve them all.
+  mallopt(M_ARENA_MAX, 2);
   try {
     return serve(*options);
   } catch (const std::exception &e) {

@@ -12,16 +12,15 @@ struct Options {
   std::string database; // empty: the default file in the user's data directory
   bool demo = false;
   std::string adminEmail;
-  std::optional<std::string> adminPassword;
+  std::optional<std::string> adminPassword; // read from --admin-password-file
   // PEM files for HTTPS; both empty: plain HTTP.
   std::string certificate; // the server's certificate, optionally followed by its chain
   std::string privateKey;
   bool help = false;
 };
 
-// Reads the arguments; on a mistake returns nothing and puts the reason in
-// `error`. The text of --admin-password is wiped from argv once copied, so
-// it does not stay visible in the process list.
+// Reads the arguments, and the administrator's password from the file of
+// --admin-password-file; on a mistake returns nothing and puts the reason in `error`.
 std::optional<Options> parseOptions(int argc, char **argv, std::string &error);
 
 std::string usage();

@@ -125,9 +125,12 @@ class Desktop:
         os.environ["DISPLAY"] = ":" + display
 
     def _start_api(self, api_binary):
+        # The password goes on standard input, never on the command line.
         process = self._spawn([api_binary, "--port", "0", "--database", os.path.join(self.tmp, "api.sqlite3"),
-                               "--admin-email", EMAIL, "--admin-password", PASSWORD, "--demo"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                               "--admin-email", EMAIL, "--admin-password-file", "-", "--demo"],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        process.stdin.write(PASSWORD + "\n")
+        process.stdin.close()
         self.api_process = process
         line = process.stdout.readline().strip()
         check(line.startswith("listening on "), f"tuvira-api did not start: {line!r}")

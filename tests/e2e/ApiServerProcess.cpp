@@ -6,7 +6,7 @@ ApiServerProcess::ApiServerProcess(const QString& email, const QString& password
                                    const QStringList& extraArguments, bool keepLog) {
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
                      m_dir.filePath(QStringLiteral("api.sqlite3")), QStringLiteral("--admin-email"), email,
-                     QStringLiteral("--admin-password"), password};
+                     QStringLiteral("--admin-password-file"), QStringLiteral("-")};
     if (demo) {
         args.append(QStringLiteral("--demo"));
     }
@@ -21,6 +21,9 @@ ApiServerProcess::ApiServerProcess(const QString& email, const QString& password
     if (!m_process.waitForStarted(10000)) {
         return;
     }
+    // The password goes on standard input, never on the command line.
+    m_process.write(password.toUtf8() + '\n');
+    m_process.closeWriteChannel();
     while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
     }
     const QString line = QString::fromUtf8(m_process.readLine()).trimmed();

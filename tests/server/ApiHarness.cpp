@@ -3,15 +3,20 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -33,7 +38,8 @@ struct SpawnResult {
   int stdoutFd = -1;
 };
 
-SpawnResult spawnServer(const std::vector<std::string> &args, const std::string &stderrFile) {
+SpawnResult spawnServer(const std::vector<std::string> &args, const std::string &stderrFile,
+                        const std::string &stdinFile = {}) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -42,6 +48,8 @@ SpawnResult spawnServer(const std::vector<std::string> &args, const std::string 
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
                                    O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (!stdinFile.empty())
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFile.c_str(), O_RDONLY, 0);
   std::vector<std::string> all{TUVIRA_API_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char *> argv;
@@ -126,10 +134,23 @@ std::string randomText(std::size_t bytes) {
   return hex;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string> &args, std::filesystem::path logFile) {
+std::string writePasswordFile(const std::filesystem::path &file, const std::string &password) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw std::runtime_error("cannot write " + file.string());
+  std::string line = password + "\n";
+  bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(fd);
+  if (!written)
+    throw std::runtime_error("cannot write " + file.string());
+  return file.string();
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string> &args, std::filesystem::path logFile,
+                             const std::filesystem::path &stdinFile) {
   std::vector<std::string> all{"--host", "127.0.0.1", "--port", "0"};
   all.insert(all.end(), args.begin(), args.end());
-  auto spawned = spawnServer(all, logFile.string());
+  auto spawned = spawnServer(all, logFile.string(), stdinFile.string());
   pid_ = spawned.pid;
   stdoutFd_ = spawned.stdoutFd;
 
@@ -176,7 +197,15 @@ Finished runToEnd(const std::vector<std::string> &args) {
   int code = waitFor(spawned.pid, Clock::now() + kStopLimit);
   if (code == -2)
     code = stopProcess(spawned.pid, SIGKILL);
-  return {code, out};
+  std::string err;
+  if (FILE *file = std::fopen((dir.path() / "stderr.log").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      err.append(buffer, n);
+    std::fclose(file);
+  }
+  return {code, out, err};
 }
 
 Json Reply::json() const { return Json::parse(body, nullptr, false); }
@@ -208,5 +237,129 @@ Reply send(int port, const Request &request, const Headers &furtherHeaders) {
 }
 
 std::string bearer(const std::string &token) { return "Bearer " + token; }
+
+int connectTo(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
+
+// Adds what came to `reply`; true once its head and the body its Content-Length announces
+// are in.
+bool takeReply(RawReply &reply, std::string &received) {
+  auto end = received.find("\r\n\r\n");
+  if (end == std::string::npos)
+    return false;
+  std::smatch match;
+  static const std::regex statusLine(R"(^HTTP/1\.[01] ([0-9]{3}) )");
+  static const std::regex length(R"(\r\nContent-Length: *([0-9]+))", std::regex::icase);
+  std::string head = received.substr(0, end + 4);
+  if (std::regex_search(head, match, statusLine))
+    reply.status = std::stoi(match[1]);
+  std::size_t bodyLength = 0;
+  if (std::regex_search(head, match, length))
+    bodyLength = std::stoul(match[1]);
+  if (received.size() < end + 4 + bodyLength)
+    return false;
+  reply.head = head;
+  reply.body = received.substr(end + 4, bodyLength);
+  return true;
+}
+
+} // namespace
+
+RawReply rawExchange(int port, const std::string &head, const std::string &chunk,
+                  std::size_t repeat) {
+  RawReply reply;
+  int fd = connectTo(port);
+  if (fd < 0)
+    return reply;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::string received;
+  std::size_t offset = 0;   // in the piece being sent
+  std::size_t copies = 0;   // of `chunk` sent whole
+  bool sending = true;
+  char buffer[65536];
+  while (Clock::now() < deadline) {
+    const bool inHead = reply.sent < head.size();
+    if (sending && !inHead && copies >= repeat)
+      sending = false;
+    pollfd p{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+    if (::poll(&p, 1, 1000) <= 0)
+      continue;
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        received.append(buffer, static_cast<std::size_t>(n));
+        if (takeReply(reply, received))
+          break;
+        continue;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        takeReply(reply, received);
+        break;
+      }
+    }
+    if (sending && (p.revents & POLLOUT)) {
+      const std::string &piece = inHead ? head : chunk;
+      std::size_t from = inHead ? reply.sent : offset;
+      ssize_t n = ::send(fd, piece.data() + from, piece.size() - from, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno != EAGAIN && errno != EINTR)
+          sending = false; // the server stopped reading; its reply may still be there
+        continue;
+      }
+      reply.sent += static_cast<std::size_t>(n);
+      if (!inHead && (offset += static_cast<std::size_t>(n)) == chunk.size()) {
+        offset = 0;
+        ++copies;
+      }
+    }
+  }
+  ::close(fd);
+  return reply;
+}
+
+RawReply readReply(int fd) {
+  RawReply reply;
+  std::string received;
+  char buffer[4096];
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0)
+      continue;
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      takeReply(reply, received);
+      break;
+    }
+    received.append(buffer, static_cast<std::size_t>(n));
+    if (takeReply(reply, received))
+      break;
+  }
+  return reply;
+}
+
+long residentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0)
+      return std::stol(line.substr(6));
+  return -1;
+}
 
 } // namespace apitest

@@ -30,11 +30,17 @@ private:
 // Random text for passwords and names that must not collide.
 std::string randomText(std::size_t bytes = 12);
 
+// Writes `password` as the first line of a new file readable only by its owner (what
+// --admin-password-file asks for) and returns the file's path.
+std::string writePasswordFile(const std::filesystem::path &file, const std::string &password);
+
 // One run of tuvira-api on 127.0.0.1 with "--port 0"; the constructor returns
-// once the process has announced its port. Standard error goes to `logFile`.
+// once the process has announced its port. Standard error goes to `logFile`; standard input
+// comes from `stdinFile` when one is named.
 class ServerProcess {
 public:
-  ServerProcess(const std::vector<std::string> &args, std::filesystem::path logFile);
+  ServerProcess(const std::vector<std::string> &args, std::filesystem::path logFile,
+                const std::filesystem::path &stdinFile = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess &) = delete;
   ServerProcess &operator=(const ServerProcess &) = delete;
@@ -64,6 +70,7 @@ private:
 struct Finished {
   int exitCode;
   std::string out;
+  std::string err;
 };
 Finished runToEnd(const std::vector<std::string> &args);
 
@@ -85,6 +92,24 @@ struct Request {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 Reply send(int port, const Request &request, const Headers &furtherHeaders = {});
+
+// A conversation over one raw connection, the way a careless or hostile client talks: `head`
+// is sent, then `repeat` copies of `chunk` for as long as the server takes them, while the
+// reply is read. Returns once the whole reply is in, the server closed, or after a minute.
+struct RawReply {
+  int status = 0; // 0 when no reply came
+  std::string head;
+  std::string body;
+  std::size_t sent = 0; // bytes sent before the reply was complete
+};
+RawReply rawExchange(int port, const std::string &head, const std::string &chunk = {},
+                  std::size_t repeat = 0);
+// A connected socket to the server on loopback (-1 on failure).
+int connectTo(int port);
+// Reads one reply from `fd` (blocking, at most a minute).
+RawReply readReply(int fd);
+// Resident memory of a process, in kB.
+long residentKb(pid_t pid);
 std::string bearer(const std::string &token);
 
 } // namespace apitest

@@ -12,11 +12,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <chrono>
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -109,7 +114,7 @@ class TuviraApi : public testing::Test {
 protected:
   void SetUp() override {
     password = "senha-" + randomText(8);
-    start({"--demo", "--admin-email", kAdmin, "--admin-password", password});
+    start({"--demo", "--admin-email", kAdmin, "--admin-password-file", passwordFile(password)});
   }
 
   void TearDown() override {
@@ -119,6 +124,10 @@ protected:
 
   std::filesystem::path database() const { return dir.path() / "tuvira.sqlite3"; }
   std::filesystem::path logFile() const { return dir.path() / "server.log"; }
+  // Kept apart from the database and the log, which are searched for secrets.
+  std::string passwordFile(const std::string &pass) const {
+    return writePasswordFile(secrets.path() / "admin-password", pass);
+  }
 
   void start(std::vector<std::string> args) {
     args.insert(args.begin(), {"--database", database().string()});
@@ -161,6 +170,7 @@ protected:
   }
 
   TempDir dir;
+  TempDir secrets;
   std::string password;
   std::unique_ptr<ServerProcess> server;
 };
@@ -548,6 +558,16 @@ TEST_F(TuviraApi, BadInputIsRefusedWithItsStatusAndChangesNothing) {
       {"floor with a fraction", "PATCH", space, with(kSpaceChange, "floor", 2.0).dump(), json, 400},
       {"floor beyond 64 bits", "PATCH", space,
        with(kSpaceChange, "floor", 9223372036854775808ull).dump(), json, 400},
+      {"floor 2^63-1", "PATCH", space,
+       with(kSpaceChange, "floor", std::numeric_limits<std::int64_t>::max()).dump(), json, 400},
+      {"floor -(2^63-1)", "PATCH", space,
+       with(kSpaceChange, "floor", -std::numeric_limits<std::int64_t>::max()).dump(), json, 400},
+      {"floor 201", "PATCH", space, with(kSpaceChange, "floor", 201).dump(), json, 400},
+      {"floor -51", "PATCH", space, with(kSpaceChange, "floor", -51).dump(), json, 400},
+      {"space name of line breaks", "PATCH", space,
+       with(kSpaceChange, "parkingSpaceName", "\n\r").dump(), json, 400},
+      {"space name with a NUL", "PATCH", space,
+       with(kSpaceChange, "parkingSpaceName", std::string("A\0B", 3)).dump(), json, 400},
       {"kind code 3", "PATCH", space, with(kSpaceChange, "parkingSpaceType", 3).dump(), json, 400},
       {"kind as text", "PATCH", space, with(kSpaceChange, "parkingSpaceType", "Electric").dump(),
        json, 400},
@@ -565,6 +585,20 @@ TEST_F(TuviraApi, BadInputIsRefusedWithItsStatusAndChangesNothing) {
        json, 400},
       {"negative rate", "POST", "/Location", with(kNewLocation, "reservationFeeRate", -1).dump(),
        json, 400},
+      {"rate 1e308", "POST", "/Location", with(kNewLocation, "hourlyParkingRate", 1e308).dump(),
+       json, 400},
+      {"rate over 10,000", "POST", "/Location",
+       with(kNewLocation, "cancellationFeeRate", 10000.01).dump(), json, 400},
+      {"rate with three decimals", "POST", "/Location",
+       with(kNewLocation, "reservationFeeRate", 2.555).dump(), json, 400},
+      {"name of a no-break space", "POST", "/Location",
+       with(kNewLocation, "name", "\u00a0").dump(), json, 400},
+      {"name of Unicode spaces and a zero-width space", "POST", "/Location",
+       with(kNewLocation, "name", "\u2003\u3000\u200b\t").dump(), json, 400},
+      {"name of a NUL", "POST", "/Location", with(kNewLocation, "name", std::string(1, '\0')).dump(),
+       json, 400},
+      {"address of control characters", "POST", "/Location",
+       with(kNewLocation, "address", "\x01\x7f\u0085").dump(), json, 400},
       {"address missing", "POST", "/Location", without(kNewLocation, "address").dump(), json, 400},
       {"empty name", "POST", "/Location", with(kNewLocation, "name", "").dump(), json, 400},
       {"invalid UTF-8", "POST", "/Location", R"({"name":")" "\xff" R"(","address":"a"})", json, 400},
@@ -599,7 +633,7 @@ TEST_F(TuviraApi, DataSurvivesARestartAndDemoDataIsAddedOnce) {
   stopServer(SIGINT);
 
   // Again with --demo: nothing added twice, and the session still holds.
-  start({"--demo", "--admin-email", kAdmin, "--admin-password", password});
+  start({"--demo", "--admin-email", kAdmin, "--admin-password-file", passwordFile(password)});
   EXPECT_EQ(list(token), before);
   stopServer();
 
@@ -610,7 +644,7 @@ TEST_F(TuviraApi, DataSurvivesARestartAndDemoDataIsAddedOnce) {
 
   // A new password replaces the old one and ends the old sessions.
   const std::string newPassword = "nova-" + randomText(8);
-  start({"--admin-email", kAdmin, "--admin-password", newPassword});
+  start({"--admin-email", kAdmin, "--admin-password-file", passwordFile(newPassword)});
   EXPECT_TRUE(isRefusal(signInAs(kAdmin, password), 401));
   EXPECT_TRUE(isRefusal(call("POST", "/Location/list",
                              Json{{"locationIds", Json::array()}, {"includeParkingSpaces", true}},
@@ -622,9 +656,9 @@ TEST_F(TuviraApi, DataSurvivesARestartAndDemoDataIsAddedOnce) {
 }
 
 TEST_F(TuviraApi, NeitherPasswordNorTokenIsStoredOrLogged) {
-  // The password given on the command line is wiped from the process list.
+  // The password comes from a file: the process list names the file, never the password.
   std::string cmdline = readFile("/proc/" + std::to_string(server->pid()) + "/cmdline");
-  EXPECT_NE(cmdline.find("--admin-password"), std::string::npos);
+  EXPECT_NE(cmdline.find("--admin-password-file"), std::string::npos);
   EXPECT_EQ(cmdline.find(password), std::string::npos);
 
   std::string token = signIn();
@@ -766,8 +800,9 @@ TEST_F(TuviraApi, EightClientsForTenSecondsGetTheirAnswersAndKeepTheirLastSaves)
                               {"type", kindOf}};
         }
       } else if (kind == 5) {
+        // After five failures the e-mail is paused: 429 from then on.
         auto result = http.Put("/Login", wrongLogin, kJsonType);
-        check("wrong sign-in", statusOf(result), statusOf(result) == 401);
+        check("wrong sign-in", statusOf(result), statusOf(result) == 401 || statusOf(result) == 429);
       } else {
         std::string noise(1 + random() % 512, '\0');
         for (char &c : noise)
@@ -825,10 +860,325 @@ TEST_F(TuviraApi, EightClientsForTenSecondsGetTheirAnswersAndKeepTheirLastSaves)
   EXPECT_FALSE(lastAccepted.empty());
 }
 
+TEST_F(TuviraApi, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
+  const std::string token = signIn();
+  const std::string space =
+      "/ParkingSpace?id=" + list(token)[0]["parkingSpaces"][0]["id"].get<std::string>();
+  for (int floor : {-50, 200}) {
+    SCOPED_TRACE(floor);
+    Reply reply = call("PATCH", space, with(kSpaceChange, "floor", floor), token);
+    ASSERT_EQ(reply.status, 201) << reply.body;
+    EXPECT_EQ(reply.json()["floor"], floor);
+  }
+  Reply named = call("PATCH", space, with(kSpaceChange, "parkingSpaceName", "\u00a0B-12\n"), token);
+  ASSERT_EQ(named.status, 201) << named.body;
+  EXPECT_EQ(named.json()["name"], "\u00a0B-12\n");
+
+  Json location = with(with(with(kNewLocation, "cancellationFeeRate", 0), "reservationFeeRate",
+                            10000),
+                       "hourlyParkingRate", 2.55);
+  Reply added = call("POST", "/Location", location, token);
+  ASSERT_EQ(added.status, 200) << added.body;
+  EXPECT_EQ(added.json()["cancellationFeeRate"], 0);
+  EXPECT_EQ(added.json()["reservationFeeRate"], 10000);
+  EXPECT_EQ(added.json()["hourlyParkingRate"], 2.55);
+}
+
+TEST_F(TuviraApi, TheAdministratorPasswordCanComeOnStandardInput) {
+  stopServer();
+  // The file is open to others: good enough as standard input, refused as a password file.
+  const std::string newPassword = "entrada-" + randomText(8);
+  const auto input = dir.path() / "stdin.txt";
+  std::ofstream(input) << newPassword << "\n";
+  std::filesystem::permissions(input, std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  server = std::make_unique<ServerProcess>(
+      std::vector<std::string>{"--database", database().string(), "--admin-email", kAdmin,
+                               "--admin-password-file", "-"},
+      logFile(), input);
+  ASSERT_TRUE(server->started()) << server->startError() << "\n" << readFile(logFile());
+  EXPECT_TRUE(isRefusal(signInAs(kAdmin, password), 401));
+  EXPECT_EQ(signInAs(kAdmin, newPassword).status, 200);
+}
+
+TEST_F(TuviraApi, OnlyHostNamesOfThisMachineAreServed) {
+  const std::string token = signIn();
+  const std::string port = std::to_string(server->port());
+  const std::string body = Json{{"locationIds", Json::array()}, {"includeParkingSpaces", false}}.dump();
+  struct Case {
+    std::string host;
+    int status;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:" + port, 200},        {"localhost:" + port, 200},
+      {"LocalHost", 200},                {"127.9.8.7:" + port, 200},
+      {"[::1]:" + port, 200},            {"attacker.example", 421},
+      {"attacker.example:" + port, 421}, {"127.0.0.1.attacker.example", 421},
+      {"localhost.attacker.example", 421}, {"10.0.0.1:" + port, 421},
+      {"[::ffff:8.8.8.8]:" + port, 421},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.host);
+    RawReply reply = rawExchange(server->port(), "POST /Location/list HTTP/1.1\r\nHost: " + c.host +
+                                                  "\r\nAuthorization: Bearer " + token +
+                                                  "\r\nContent-Type: application/json\r\n"
+                                                  "Content-Length: " + std::to_string(body.size()) +
+                                                  "\r\n\r\n" + body);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+  }
+  // HTTP/1.1 asks for a Host; HTTP/1.0 may go without.
+  EXPECT_EQ(rawExchange(server->port(), "PUT /Login HTTP/1.1\r\nContent-Length: 0\r\n\r\n").status, 400);
+  EXPECT_EQ(rawExchange(server->port(), "PUT /Login HTTP/1.0\r\nContent-Length: 0\r\n"
+                                     "Content-Type: application/json\r\n\r\n").status, 400);
+}
+
+TEST_F(TuviraApi, SignInsArePausedAfterFiveFailuresUntilOneSucceeds) {
+  const std::string wrong = password + "?";
+  // Four failures, then a success: the count starts again.
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(isRefusal(signInAs(kAdmin, wrong), 401)) << i;
+  ASSERT_EQ(signInAs(kAdmin, password).status, 200);
+  // Five failures are answered; the sixth attempt is paused, even with the right password,
+  // and so is the same e-mail in other letters. Another e-mail is not.
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(isRefusal(signInAs(kAdmin, wrong), 401)) << i;
+  for (const std::string &attempt : {wrong, password}) {
+    auto result = httplib::Client("127.0.0.1", server->port())
+                      .Put("/Login", Json{{"email", "Admin@Tuvira.Test"}, {"password", attempt}}.dump(),
+                           kJsonType);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 429) << result->body;
+    const std::string retry = result->get_header_value("Retry-After");
+    ASSERT_TRUE(std::regex_match(retry, std::regex("[0-9]+"))) << retry;
+    EXPECT_GE(std::stoi(retry), 1);
+    EXPECT_LE(std::stoi(retry), 60);
+    EXPECT_NE(Json::parse(result->body)["error"].get<std::string>().find("tente de novo"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(isRefusal(signInAs("outro@tuvira.test", wrong), 401));
+}
+
+// A gzip body of `size` bytes that inflates to `size` * 1024 zero bytes: gzip members of 16 MiB
+// of zeros, one after another.
+std::string gzipBomb(std::size_t inflatedMiB) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string zeros(16 << 20, '\0');
+  std::string member(deflateBound(&z, zeros.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef *>(zeros.data());
+  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_out = reinterpret_cast<Bytef *>(member.data());
+  z.avail_out = static_cast<uInt>(member.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  member.resize(z.total_out);
+  deflateEnd(&z);
+  std::string body;
+  for (std::size_t i = 0; i < inflatedMiB / 16; ++i)
+    body += member;
+  return body;
+}
+
+// Each line is something a careless or hostile client did; each is answered with its status,
+// and right after it the server still answers a normal request.
+TEST_F(TuviraApi, HostileClientsAreAnsweredAndTheServerKeepsServing) {
+  const std::string token = signIn();
+  const int port = server->port();
+  const std::string listBody =
+      Json{{"locationIds", Json::array()}, {"includeParkingSpaces", true}}.dump();
+  const std::string plainList = call("POST", "/Location/list", Json::parse(listBody), token).body;
+  auto head = [&](const std::string &requestLine, const std::string &headers,
+                  const std::string &body = {}) {
+    return requestLine + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + headers +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string auth = "Authorization: Bearer " + token + "\r\n";
+  const std::string json = "Content-Type: application/json\r\n";
+  std::string ranges = "Range: bytes=0-";
+  for (int i = 1; i < 2700; ++i)
+    ranges += ",0-";
+  ranges += "\r\n";
+
+  struct Case {
+    const char *what;
+    std::function<int()> attack; // the status the attack was answered with
+    int status;
+  };
+  const Case cases[] = {
+      {"a key and a body nested 100,000 deep",
+       [&] {
+         Json location = kNewLocation;
+         std::string body = location.dump();
+         body.insert(1, "\"extra\":" + std::string(100000, '[') + std::string(100000, ']') + ",");
+         return rawExchange(port, head("POST /Location", auth + json + "Idempotency-Key: k\r\n", body))
+             .status;
+       },
+       400},
+      {"2,700 ranges, with a token",
+       [&] {
+         RawReply reply = rawExchange(port, head("POST /Location/list", auth + json + ranges, listBody));
+         EXPECT_EQ(reply.body, plainList) << "a reply other than the whole list";
+         return reply.status;
+       },
+       200},
+      {"2,700 ranges, without a token",
+       [&] {
+         RawReply reply = rawExchange(port, head("POST /Location/list", json + ranges, listBody));
+         EXPECT_LT(reply.body.size(), 200u);
+         return reply.status;
+       },
+       401},
+      {"8 connections sending a header byte a second",
+       [&] {
+         std::vector<int> slow;
+         for (int i = 0; i < 8; ++i) {
+           slow.push_back(connectTo(port));
+           std::string start = "PUT /Login HTTP/1.1\r\n";
+           EXPECT_EQ(::send(slow.back(), start.data(), start.size(), MSG_NOSIGNAL),
+                     static_cast<ssize_t>(start.size()));
+         }
+         std::atomic<bool> done{false};
+         std::thread dripping([&] {
+           while (!done) {
+             for (int fd : slow)
+               ::send(fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+             for (int i = 0; i < 10 && !done; ++i)
+               std::this_thread::sleep_for(std::chrono::milliseconds(100));
+           }
+         });
+         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+         // While they last, a normal request is answered within a second.
+         const auto before = std::chrono::steady_clock::now();
+         Reply normal = call("POST", "/Location/list",
+                             Json{{"locationIds", Json::array()}, {"includeParkingSpaces", false}}, token);
+         const auto took = std::chrono::steady_clock::now() - before;
+         EXPECT_EQ(normal.status, 200);
+         EXPECT_LT(took, std::chrono::seconds(1));
+         // Each slow one is cut off once its head is overdue.
+         int status = 0;
+         for (int fd : slow) {
+           RawReply reply = readReply(fd);
+           if (status == 0 || reply.status != 408)
+             status = reply.status;
+         }
+         done = true;
+         dripping.join();
+         for (int fd : slow)
+           ::close(fd);
+         return status;
+       },
+       408},
+      {"1,000,000 header lines (88 MB)",
+       [&] {
+         const long before = residentKb(server->pid());
+         RawReply reply = rawExchange(port, "PUT /Login HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+                                   "X-Filler: " + std::string(76, 'a') + "\r\n", 1000000);
+         EXPECT_LT(reply.sent, 64u << 20) << "the server read the header lines to their end";
+         EXPECT_LT(residentKb(server->pid()) - before, 16 * 1024) << "kB more memory";
+         return reply.status;
+       },
+       431},
+      {"a 10 MB body",
+       [&] {
+         return rawExchange(port, "POST /Location HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth + json +
+                                   "Content-Length: 10000000\r\n\r\n",
+                         std::string(65536, 'x'), 10000000 / 65536)
+             .status;
+       },
+       413},
+      {"a 200 MB body",
+       [&] {
+         RawReply reply = rawExchange(port, "POST /Location HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth +
+                                             json + "Content-Length: 200000000\r\n\r\n",
+                                   std::string(65536, 'x'), 200000000 / 65536);
+         EXPECT_LT(reply.sent, 64u << 20) << "the server read the body before refusing it";
+         return reply.status;
+       },
+       413},
+      {"Content-Length: 1000000000000 and no body",
+       [&] {
+         return rawExchange(port, "POST /Location HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth + json +
+                                   "Content-Length: 1000000000000\r\n\r\n")
+             .status;
+       },
+       413},
+      {"a 1 MB gzip body that inflates to 1 GiB",
+       [&] {
+         const std::string bomb = gzipBomb(1024);
+         EXPECT_LT(bomb.size(), 1500000u);
+         return rawExchange(port, head("POST /Location", auth + json + "Content-Encoding: gzip\r\n", bomb))
+             .status;
+       },
+       415},
+      {"200 wrong passwords for one e-mail",
+       [&] {
+         httplib::Client http("127.0.0.1", port);
+         http.set_keep_alive(true);
+         const std::string wrong = Json{{"email", kAdmin}, {"password", password + "!"}}.dump();
+         std::map<int, int> counts;
+         int status = 0;
+         for (int i = 0; i < 200; ++i) {
+           auto result = http.Put("/Login", wrong, kJsonType);
+           status = result ? result->status : 0;
+           ++counts[status];
+         }
+         EXPECT_EQ(counts[401], 5);
+         EXPECT_EQ(counts[429], 195);
+         return status;
+       },
+       429},
+      {"Host: attacker.example",
+       [&] {
+         return rawExchange(port, "POST /Location/list HTTP/1.1\r\nHost: attacker.example\r\n" + auth +
+                                   json + "Content-Length: " + std::to_string(listBody.size()) +
+                                   "\r\n\r\n" + listBody)
+             .status;
+       },
+       421},
+      {"a floor of 2^63-1",
+       [&] {
+         const std::string id = Json::parse(plainList)[0]["parkingSpaces"][0]["id"];
+         return rawExchange(port, head("PATCH /ParkingSpace?id=" + id, auth + json,
+                                    with(kSpaceChange, "floor", std::numeric_limits<std::int64_t>::max())
+                                        .dump()))
+             .status;
+       },
+       400},
+      {"rates of 1e308",
+       [&] {
+         return rawExchange(port, head("POST /Location", auth + json,
+                                    with(kNewLocation, "cancellationFeeRate", 1e308).dump()))
+             .status;
+       },
+       400},
+      {"a name of only a no-break space",
+       [&] {
+         return rawExchange(port, head("POST /Location", auth + json,
+                                    with(kNewLocation, "name", "\u00a0").dump()))
+             .status;
+       },
+       400},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.attack(), c.status);
+    Reply normal = call("POST", "/Location/list",
+                        Json{{"locationIds", Json::array()}, {"includeParkingSpaces", false}}, token);
+    EXPECT_EQ(normal.status, 200) << "the server stopped answering";
+  }
+  EXPECT_EQ(Json::parse(call("POST", "/Location/list", Json::parse(listBody), token).body),
+            Json::parse(plainList))
+      << "something was saved";
+}
+
 TEST(TuviraApiCommandLine, RefusesBadOptionsBeforeStarting) {
   TempDir dir;
   std::ofstream(dir.path() / "file") << "not a directory";
   const std::string db = (dir.path() / "db.sqlite3").string();
+  const std::string goodPassword = writePasswordFile(dir.path() / "good", "segredo");
+  const std::string emptyPassword = writePasswordFile(dir.path() / "empty", "");
+  const std::string openPassword = writePasswordFile(dir.path() / "open", "segredo");
+  std::filesystem::permissions(openPassword, std::filesystem::perms::group_read,
+                               std::filesystem::perm_options::add);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -839,7 +1189,17 @@ TEST(TuviraApiCommandLine, RefusesBadOptionsBeforeStarting) {
       {{"--port"}, 2},
       {{"--admin-email", "a@b.test", "--database", db}, 2},
       {{"--admin-password", "x", "--database", db}, 2},
-      {{"--admin-email", "a@b.test", "--admin-password", "", "--database", db}, 2},
+      {{"--admin-email", "a@b.test", "--admin-password", "x", "--database", db}, 2},
+      {{"--admin-password-file", goodPassword, "--database", db}, 2},
+      {{"--admin-email", "a@b.test", "--admin-password-file", "", "--database", db}, 2},
+      {{"--admin-email", "a@b.test", "--admin-password-file", openPassword, "--database", db}, 2},
+      {{"--admin-email", "a@b.test", "--admin-password-file", emptyPassword, "--database", db}, 2},
+      {{"--admin-email", "a@b.test", "--admin-password-file", (dir.path() / "none").string(),
+        "--database", db},
+       2},
+      {{"--admin-email", "a@b.test", "--admin-password-file", dir.path().string(), "--database",
+        db},
+       2},
       {{"--unknown", "--database", db}, 2},
       {{"--demo=yes", "--database", db}, 2},
       {{"--cert", (dir.path() / "file").string(), "--database", db}, 2},
@@ -859,6 +1219,12 @@ TEST(TuviraApiCommandLine, RefusesBadOptionsBeforeStarting) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(db));
+
+  // A password on the command line is refused with the way to give it instead.
+  Finished onCommandLine = runToEnd({"--admin-email", "a@b.test", "--admin-password", "segredo",
+                              "--database", db});
+  EXPECT_EQ(onCommandLine.exitCode, 2);
+  EXPECT_NE(onCommandLine.err.find("--admin-password-file"), std::string::npos) << onCommandLine.err;
 
   Finished help = runToEnd({"--help"});
   EXPECT_EQ(help.exitCode, 0);
