@@ -380,7 +380,8 @@ int main(int argc, char* argv[]) {
     const QByteArray contentType("application/json; charset=utf-8");
     std::printf("reply: %d spaces, %.1f MB\n", spaceCount, double(replySize) / 1e6);
 
-    ListaDeVagas grid({}, [](ParkingSpaceModel) {});
+    VagasModel vagas;
+    ListaDeVagas grid(&vagas, [](ParkingSpaceModel) {});
     grid.resize(gridSize);
     grid.show();
     QApplication::processEvents();
@@ -403,7 +404,7 @@ int main(int argc, char* argv[]) {
     double lastRecordsMb = 0;
     for (int run = 0; run < runs; ++run) {
         // As the screen does when a load starts: the grid goes out of sight and lets its list go.
-        grid.setVagas({});
+        vagas.carregar({});
         grid.verticalScrollBar()->setValue(0);
         if (run == 0) {
             QApplication::processEvents();
@@ -427,7 +428,7 @@ int main(int argc, char* argv[]) {
         GerenciamentoDeReservaState::sortParkingSpaces(spaces);
         const qint64 sorted = timer.nsecsElapsed();
         const QList<ParkingSpaceModel> shown = spaces;  // shares the records, for the figures below
-        grid.setVagas(std::move(spaces));
+        vagas.carregar(std::move(spaces));
         QApplication::processEvents();  // the view lays its items out
         grid.viewport()->repaint();
         const qint64 painted = timer.nsecsElapsed();
@@ -544,7 +545,7 @@ int main(int argc, char* argv[]) {
                 "%.2fx [goal: at most 0.3x]\n",
                 median(nlohmann), median(total) / median(nlohmann));
 
-    grid.setVagas({});
+    vagas.carregar({});
     grid.hide();
     locator().registerLazySingleton<StorageService>(
         [] { return std::make_unique<StorageService>(std::make_unique<BenchStore>()); });

@@ -13,12 +13,6 @@
 #include <QPointer>
 #include <QScrollBar>
 
-ListaDeVagas::ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
-                           QWidget* parent)
-    : ListaDeVagas(static_cast<QAbstractItemModel*>(nullptr), std::move(onVagaEditada), parent) {
-    setVagas(std::move(vagas));
-}
-
 ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                            QWidget* parent)
     : QTableView(parent),
@@ -53,15 +47,6 @@ ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(Parking
 
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { abrirDialogo(index); });
     ajustarCelulas();
-}
-
-void ListaDeVagas::setVagas(QList<ParkingSpaceModel> vagas) {
-    if (!m_propria) {
-        // A grid made without a model of its own (ListaDeVagas({}, ...)) gets one now.
-        m_propria = new VagasModel(this);
-        m_grade->setSourceModel(m_propria);
-    }
-    m_propria->carregar(std::move(vagas));
 }
 
 void ListaDeVagas::setOnDescartarVaga(std::function<void(const QString&)> onDescartarVaga) {

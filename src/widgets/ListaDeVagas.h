@@ -2,7 +2,6 @@
 
 #include "models/ParkingSpaceModel.h"
 
-#include <QList>
 #include <QTableView>
 
 #include <functional>
@@ -12,7 +11,6 @@ class EditarVagaDialog;
 class GradeDeVagas;
 class QAbstractItemModel;
 class VagaDelegate;
-class VagasModel;
 
 // The grid of parking spaces: four columns of square cells (each a quarter of the width,
 // touching, no lines), filled row by row in list order, scrolling vertically pixel by pixel.
@@ -30,16 +28,10 @@ class VagasModel;
 class ListaDeVagas : public QTableView {
     Q_OBJECT
 public:
-    // A grid of its own list of spaces.
-    ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
-                 QWidget* parent = nullptr);
     // A grid of the spaces of `vagas` (a list model whose rows answer VagasModel's roles).
     ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                  QWidget* parent = nullptr);
 
-    // A new list, shown from the start, for a grid of its own list (not one that shows
-    // another model).
-    void setVagas(QList<ParkingSpaceModel> vagas);
     // Where "Descartar alteração desta vaga" goes, with the space's id.
     void setOnDescartarVaga(std::function<void(const QString& id)> onDescartarVaga);
 
@@ -73,7 +65,6 @@ private:
     void anunciarVagaAtual();
     void descartar(const QModelIndex& index);
 
-    VagasModel* m_propria = nullptr;  // the grid's own list, when it was given one
     GradeDeVagas* m_grade;
     VagaDelegate* m_delegate;
     std::function<void(ParkingSpaceModel)> m_onVagaEditada;

@@ -27,6 +27,27 @@ QAccessibleInterface* celulaAtual(ListaDeVagas* grid) {
     return tabela->cellAt(grid->currentIndex().row(), grid->currentIndex().column());
 }
 
+// A window of 400 by 300 holding a grid of `quantas` spaces.
+struct Grade {
+    VagasModel vagas;
+    QWidget window;
+
+    explicit Grade(int quantas) {
+        QList<ParkingSpaceModel> lista;
+        for (int i = 1; i <= quantas; ++i) {
+            lista.append(vaga(i));
+        }
+        vagas.carregar(lista);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ListaDeVagas(&vagas, [](ParkingSpaceModel) {}, &window));
+        window.resize(400, 300);
+        window.show();
+    }
+
+    ListaDeVagas* grid() const { return window.findChild<ListaDeVagas*>(QStringLiteral("listaDeVagas")); }
+};
+
 }  // namespace
 
 class TstAcessibilidade : public QObject {
@@ -109,18 +130,9 @@ private Q_SLOTS:
         QFETCH(int, tecla);
         QFETCH(int, modificadores);
         QFETCH(int, fim);
-        QWidget window;
-        QList<ParkingSpaceModel> lista;
-        for (int i = 1; i <= 30; ++i) {
-            lista.append(vaga(i));
-        }
-        auto* grid = new ListaDeVagas(lista, [](ParkingSpaceModel) {}, &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(grid);
-        window.resize(400, 300);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Grade janela(30);
+        QVERIFY(QTest::qWaitForWindowActive(&janela.window));
+        ListaDeVagas* grid = janela.grid();
         // Three rows in view.
         QTRY_COMPARE(grid->viewport()->height() / grid->tamanhoDaCelula(), 3);
 

@@ -39,22 +39,23 @@ bool sameRecord(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
            a.type() == b.type();
 }
 
-// A window holding a grid; what the grid's dialogs confirm is collected.
+// A window holding a grid of the spaces of `vagas`; what the grid's dialogs confirm is collected.
 struct Janela {
+    VagasModel vagas;
     QWidget window;
     QList<ParkingSpaceModel> editadas;
-    ListaDeVagas* grid;
 
     explicit Janela(QList<ParkingSpaceModel> list, QSize size = QSize(480, 600)) {
-        grid = new ListaDeVagas(std::move(list), [this](ParkingSpaceModel v) { editadas.append(v); }, &window);
+        vagas.carregar(std::move(list));
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(grid);
+        layout->addWidget(new ListaDeVagas(&vagas, [this](ParkingSpaceModel v) { editadas.append(v); }, &window));
         window.resize(size);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
 
+    ListaDeVagas* grid() const { return window.findChild<ListaDeVagas*>(QStringLiteral("listaDeVagas")); }
     EditarVagaDialog* dialog() const { return window.findChild<EditarVagaDialog*>(); }
 };
 
@@ -80,7 +81,7 @@ class TstListaDeVagas : public QObject {
 private Q_SLOTS:
     void thirteenSpacesFillFourRowsOfSquareCells() {
         Janela janela(vagas(13), QSize(480, 300));
-        GradeDeVagas* model = janela.grid->grade();
+        GradeDeVagas* model = janela.grid()->grade();
         QCOMPARE(model->rowCount(), 4);
         QCOMPARE(model->columnCount(), 4);
         QCOMPARE(ListaDeVagas::vagaEm(model->index(3, 0))->name(), QStringLiteral("Vaga 13"));
@@ -88,27 +89,26 @@ private Q_SLOTS:
         QVERIFY(!ListaDeVagas::vagaEm(model->index(3, 1)));
         QCOMPARE(model->flags(model->index(3, 1)), Qt::NoItemFlags);
 
-        const int lado = janela.grid->viewport()->width() / 4;
-        QCOMPARE(janela.grid->tamanhoDaCelula(), lado);
-        const QRect primeira = janela.grid->retanguloDaVaga(0);
+        const int lado = janela.grid()->viewport()->width() / 4;
+        QCOMPARE(janela.grid()->tamanhoDaCelula(), lado);
+        const QRect primeira = janela.grid()->retanguloDaVaga(0);
         QCOMPARE(primeira, QRect(0, 0, lado, lado));
-        QCOMPARE(janela.grid->retanguloDaVaga(5), QRect(lado, lado, lado, lado));
+        QCOMPARE(janela.grid()->retanguloDaVaga(5), QRect(lado, lado, lado, lado));
         // Four rows of cells are taller than 300: the grid scrolls.
-        QVERIFY(janela.grid->verticalScrollBar()->maximum() > 0);
+        QVERIFY(janela.grid()->verticalScrollBar()->maximum() > 0);
 
         // Wider grid, larger cells; still square.
         janela.window.resize(640, 300);
-        QTRY_COMPARE(janela.grid->tamanhoDaCelula(), janela.grid->viewport()->width() / 4);
-        const QRect maior = janela.grid->retanguloDaVaga(0);
+        QTRY_COMPARE(janela.grid()->tamanhoDaCelula(), janela.grid()->viewport()->width() / 4);
+        const QRect maior = janela.grid()->retanguloDaVaga(0);
         QVERIFY(maior.width() > lado);
         QCOMPARE(maior.width(), maior.height());
     }
 
     void newListResetsAndOneEditRepaintsOneCell() {
         Janela janela(vagas(6));
-        GradeDeVagas* model = janela.grid->grade();
-        auto* fonte = qobject_cast<VagasModel*>(model->sourceModel());
-        QVERIFY(fonte);
+        GradeDeVagas* model = janela.grid()->grade();
+        VagasModel* fonte = &janela.vagas;
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
         QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
         fonte->editar(vaga(6, QStringLiteral("Pcd"), true));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(changes.first().at(1).toModelIndex(), model->index(1, 1));
         QCOMPARE(ListaDeVagas::vagaEm(model->celula(5))->type(), QStringLiteral("Pcd"));
 
-        janela.grid->setVagas(vagas(2));
+        fonte->carregar(vagas(2));
         QCOMPARE(resets.size(), 1);
         QCOMPARE(model->rowCount(), 1);
     }
@@ -135,15 +135,15 @@ private Q_SLOTS:
         Janela janela(vagas(13));
         if (key == 0) {
             // Near a corner of the cell of "Vaga 7", away from its tile.
-            const QRect cell = janela.grid->retanguloDaVaga(6);
-            QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, cell.bottomRight() - QPoint(3, 3));
+            const QRect cell = janela.grid()->retanguloDaVaga(6);
+            QTest::mouseClick(janela.grid()->viewport(), Qt::LeftButton, {}, cell.bottomRight() - QPoint(3, 3));
         } else {
-            janela.grid->setFocus();
-            janela.grid->setCurrentIndex(janela.grid->grade()->celula(0));
-            QTest::keyClick(janela.grid, Qt::Key_Right);
-            QTest::keyClick(janela.grid, Qt::Key_Right);
-            QTest::keyClick(janela.grid, Qt::Key_Down);
-            QTest::keyClick(janela.grid, Qt::Key(key));
+            janela.grid()->setFocus();
+            janela.grid()->setCurrentIndex(janela.grid()->grade()->celula(0));
+            QTest::keyClick(janela.grid(), Qt::Key_Right);
+            QTest::keyClick(janela.grid(), Qt::Key_Right);
+            QTest::keyClick(janela.grid(), Qt::Key_Down);
+            QTest::keyClick(janela.grid(), Qt::Key(key));
         }
         EditarVagaDialog* dialog = janela.dialog();
         QVERIFY(dialog);
@@ -155,8 +155,8 @@ private Q_SLOTS:
         // A click on an empty cell opens nothing.
         dialog->reject();
         QTRY_VERIFY(!janela.dialog());
-        const QRect vazia = janela.grid->visualRect(janela.grid->grade()->index(3, 2));
-        QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, vazia.center());
+        const QRect vazia = janela.grid()->visualRect(janela.grid()->grade()->index(3, 2));
+        QTest::mouseClick(janela.grid()->viewport(), Qt::LeftButton, {}, vazia.center());
         QVERIFY(!janela.dialog());
     }
 
@@ -347,7 +347,7 @@ private Q_SLOTS:
     void cancelarEscapeAndAClickOutsideHandOverNothing() {
         QFETCH(int, how);
         Janela janela(vagas(4));
-        QTest::mouseClick(janela.grid->viewport(), Qt::LeftButton, {}, janela.grid->retanguloDaVaga(1).center());
+        QTest::mouseClick(janela.grid()->viewport(), Qt::LeftButton, {}, janela.grid()->retanguloDaVaga(1).center());
         EditarVagaDialog* dialog = janela.dialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->geometry(), janela.window.rect());
@@ -368,9 +368,9 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!janela.dialog());
         QVERIFY(janela.editadas.isEmpty());
-        QVERIFY(!ListaDeVagas::vagaEm(janela.grid->grade()->celula(1))->isOccupied());
+        QVERIFY(!ListaDeVagas::vagaEm(janela.grid()->grade()->celula(1))->isOccupied());
         // The keyboard is back on the grid, on the same cell.
-        QCOMPARE(QApplication::focusWidget(), janela.grid);
+        QCOMPARE(QApplication::focusWidget(), janela.grid());
     }
 
     void tabGoesRoundTheDialogsControls() {
