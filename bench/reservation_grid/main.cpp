@@ -50,7 +50,6 @@
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/SelecaoDeVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "widgets/GradeDeVagas.h"
@@ -279,13 +278,13 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->setFocus();
     double cpu = threadCpuMs();
     timer.start();
-    screen->selecao()->selecionarTudo();
+    grid->selectAll();
     QApplication::processEvents();
     grid->viewport()->repaint();
     const double selectAll = ms(timer.nsecsElapsed());
     const double selectAllCpu = threadCpuMs() - cpu;
-    const int selectedAll = screen->selecao()->quantidade();
-    screen->selecao()->limpar();
+    const int selectedAll = static_cast<int>(grid->vagasSelecionadas().size());
+    grid->clearSelection();
 
     // A bulk edit of the first 10,000 spaces: select them, apply, repaint.
     constexpr int bulkCount = 10000;
@@ -295,7 +294,10 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(bulkCount / GradeDeVagas::colunas - 1,
                                                                                     GradeDeVagas::colunas - 1)),
                                    QItemSelectionModel::ClearAndSelect);
-    const QStringList positions = screen->selecao()->ids();
+    QStringList positions;
+    for (const QModelIndex& cell : grid->vagasSelecionadas()) {
+        positions.append(cell.data(VagasModel::IdRole).toString());
+    }
     EdicaoEmLote edicao;
     edicao.ocupada = true;
     edicao.tipo = QStringLiteral("Electric");

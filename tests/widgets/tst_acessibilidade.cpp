@@ -146,6 +146,39 @@ private Q_SLOTS:
         QCOMPARE(celula->text(QAccessible::Name), QStringLiteral("Vaga %1, Livre").arg(fim + 1));
         QCOMPARE(celula->text(QAccessible::Description), QStringLiteral("Elétrico, andar 1"));
     }
+
+    // The selection as assistive tools read it: each space a selectable cell, the selected
+    // ones as the table's selected cells; the empty cells never.
+    void selectedSpacesAreSelectedCells() {
+        Grade janela(6);  // two rows: spaces 0-5, empty cells 6 and 7
+        QVERIFY(QTest::qWaitForWindowActive(&janela.window));
+        ListaDeVagas* grid = janela.grid();
+        QAccessibleInterface* tabela = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleTableInterface* celulas = tabela->tableInterface();
+        QVERIFY(celulas->cellAt(0, 1)->state().selectable);
+        QCOMPARE(celulas->selectedCellCount(), 0);
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->grade()->celula(1));
+        QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(celulas->cellAt(0, 1)->state().selected);
+        QVERIFY(celulas->cellAt(0, 1)->state().focused);
+        QCOMPARE(celulas->selectedCellCount(), 1);
+
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(celulas->selectedCellCount(), 6);
+        QVERIFY(!celulas->cellAt(1, 2)->state().selected);
+        QVERIFY(!celulas->cellAt(1, 3)->state().selected);
+        QStringList nomes;
+        for (QAccessibleInterface* celula : celulas->selectedCells()) {
+            nomes.append(celula->text(QAccessible::Name));
+        }
+        QCOMPARE(nomes.size(), 6);
+        QVERIFY(nomes.contains(QStringLiteral("Vaga 6, Livre")));
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(celulas->selectedCellCount(), 0);
+    }
 };
 
 QTEST_MAIN(TstAcessibilidade)
