@@ -57,7 +57,6 @@
 #include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/SelecaoDeVagas.h"
 #include "models/FiltroDeVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
@@ -317,13 +316,13 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->setFocus();
     double cpu = threadCpuMs();
     timer.start();
-    screen->selecao()->selecionarTudo();
+    grid->selectAll();
     QApplication::processEvents();
     grid->viewport()->repaint();
     const double selectAll = ms(timer.nsecsElapsed());
     const double selectAllCpu = threadCpuMs() - cpu;
-    const int selectedAll = screen->selecao()->quantidade();
-    screen->selecao()->limpar();
+    const int selectedAll = static_cast<int>(grid->vagasSelecionadas().size());
+    grid->clearSelection();
 
     // A bulk edit of the first 10,000 spaces: select them, apply, repaint.
     constexpr int bulkCount = 10000;
@@ -333,7 +332,10 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(bulkCount / GradeDeVagas::colunas - 1,
                                                                                     GradeDeVagas::colunas - 1)),
                                    QItemSelectionModel::ClearAndSelect);
-    const QStringList positions = screen->selecao()->ids();
+    QStringList positions;
+    for (const QModelIndex& cell : grid->vagasSelecionadas()) {
+        positions.append(cell.data(VagasModel::IdRole).toString());
+    }
     EdicaoEmLote edicao;
     edicao.ocupada = true;
     edicao.tipo = QStringLiteral("Electric");
@@ -418,7 +420,8 @@ int main(int argc, char* argv[]) {
     const QByteArray contentType("application/json; charset=utf-8");
     std::printf("reply: %d spaces, %.1f MB\n", spaceCount, double(replySize) / 1e6);
 
-    ListaDeVagas grid({}, [](ParkingSpaceModel) {});
+    VagasModel vagas;
+    ListaDeVagas grid(&vagas, [](ParkingSpaceModel) {});
     grid.resize(gridSize);
     grid.show();
     QApplication::processEvents();
@@ -441,7 +444,7 @@ int main(int argc, char* argv[]) {
     double lastRecordsMb = 0;
     for (int run = 0; run < runs; ++run) {
         // As the screen does when a load starts: the grid goes out of sight and lets its list go.
-        grid.setVagas({});
+        vagas.carregar({});
         grid.verticalScrollBar()->setValue(0);
         if (run == 0) {
             QApplication::processEvents();
@@ -465,7 +468,7 @@ int main(int argc, char* argv[]) {
         OrdemDasVagas::ordenar(spaces);
         const qint64 sorted = timer.nsecsElapsed();
         const QList<ParkingSpaceModel> shown = spaces;  // shares the records, for the figures below
-        grid.setVagas(std::move(spaces));
+        vagas.carregar(std::move(spaces));
         QApplication::processEvents();  // the view lays its items out
         grid.viewport()->repaint();
         const qint64 painted = timer.nsecsElapsed();
@@ -582,7 +585,7 @@ int main(int argc, char* argv[]) {
                 "%.2fx [goal: at most 0.3x]\n",
                 median(nlohmann), median(total) / median(nlohmann));
 
-    grid.setVagas({});
+    vagas.carregar({});
     grid.hide();
     locator().registerLazySingleton<StorageService>(
         [] { return std::make_unique<StorageService>(std::make_unique<BenchStore>()); });

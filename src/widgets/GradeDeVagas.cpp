@@ -1,5 +1,7 @@
 #include "widgets/GradeDeVagas.h"
 
+#include <algorithm>
+
 GradeDeVagas::GradeDeVagas(QObject* parent) : QAbstractProxyModel(parent) {}
 
 void GradeDeVagas::setSourceModel(QAbstractItemModel* source) {
@@ -102,6 +104,28 @@ QModelIndex GradeDeVagas::celula(int posicao) const {
         return QModelIndex();
     }
     return createIndex(posicao / colunas, posicao % colunas);
+}
+
+QItemSelection GradeDeVagas::faixa(int de, int ate) const {
+    QItemSelection selecao;
+    const int ultima = quantidade() - 1;
+    if (ultima < 0) {
+        return selecao;
+    }
+    const int inicio = std::clamp(std::min(de, ate), 0, ultima);
+    const int fim = std::clamp(std::max(de, ate), 0, ultima);
+    const int linhaInicial = inicio / colunas;
+    const int linhaFinal = fim / colunas;
+    if (linhaInicial == linhaFinal) {
+        selecao.select(celula(inicio), celula(fim));
+        return selecao;
+    }
+    selecao.select(celula(inicio), index(linhaInicial, colunas - 1));
+    if (linhaFinal - linhaInicial > 1) {
+        selecao.select(index(linhaInicial + 1, 0), index(linhaFinal - 1, colunas - 1));
+    }
+    selecao.select(index(linhaFinal, 0), celula(fim));
+    return selecao;
 }
 
 QModelIndex GradeDeVagas::mapToSource(const QModelIndex& proxyIndex) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractProxyModel>
+#include <QItemSelection>
 
 // A list of spaces laid out as the grid's table of four columns: row i of the list sits in
 // row i / 4, column i % 4, so the list fills the grid row by row, left to right. The cells
@@ -34,6 +35,10 @@ public:
     QModelIndex celula(int posicao) const;
     // The list entry of a cell; -1 for an empty cell.
     int posicao(const QModelIndex& index) const;
+    // The cells of list entries `de` to `ate` (either order, each kept within the list), in
+    // the grid's order: the rest of the first row, the whole rows between, the start of the
+    // last row. Never an empty cell; nothing when the grid shows no spaces.
+    QItemSelection faixa(int de, int ate) const;
 
 private:
     void antesDeMudar();

@@ -10,14 +10,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 
-ListaDeVagas::ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
-                           QWidget* parent)
-    : ListaDeVagas(static_cast<QAbstractItemModel*>(nullptr), std::move(onVagaEditada), parent) {
-    setVagas(std::move(vagas));
-}
+#include <algorithm>
 
 ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                            QWidget* parent)
@@ -35,7 +32,7 @@ ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(Parking
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);  // Tab leaves the grid; the arrow keys move inside it
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,17 +48,14 @@ ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(Parking
     }
     setStyleSheet(QStringLiteral("QTableView#listaDeVagas { background: white; border: none; }"));
 
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { abrirDialogo(index); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (m_cliqueSimples) {
+            abrirDialogo(index);
+        }
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListaDeVagas::avisarSelecao);
+    connect(m_grade, &QAbstractItemModel::modelReset, this, &ListaDeVagas::avisarSelecao);
     ajustarCelulas();
-}
-
-void ListaDeVagas::setVagas(QList<ParkingSpaceModel> vagas) {
-    if (!m_propria) {
-        // A grid made without a model of its own (ListaDeVagas({}, ...)) gets one now.
-        m_propria = new VagasModel(this);
-        m_grade->setSourceModel(m_propria);
-    }
-    m_propria->carregar(std::move(vagas));
 }
 
 void ListaDeVagas::setOnDescartarVaga(std::function<void(const QString&)> onDescartarVaga) {
@@ -118,6 +112,98 @@ EditarVagaDialog* ListaDeVagas::abrirDialogo(const QModelIndex& index) {
     return dialogo;
 }
 
+QModelIndexList ListaDeVagas::vagasSelecionadas() const {
+    QModelIndexList celulas = selectionModel()->selectedIndexes();  // selectable cells only, each once
+    std::sort(celulas.begin(), celulas.end());                        // row by row: the list's order
+    return celulas;
+}
+
+void ListaDeVagas::avisarSelecao() {
+    Q_EMIT selecaoAlterada(static_cast<int>(selectionModel()->selectedIndexes().size()));
+}
+
+void ListaDeVagas::selectAll() {
+    selectionModel()->select(m_grade->faixa(0, m_grade->quantidade() - 1), QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags ListaDeVagas::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    using Selecao = QItemSelectionModel;
+    const QEvent::Type tipo = event ? event->type() : QEvent::None;
+    if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const bool ctrl = mouse->modifiers() & Qt::ControlModifier;
+        const bool shift = mouse->modifiers() & Qt::ShiftModifier;
+        if (mouse->button() != Qt::LeftButton) {
+            return Selecao::NoUpdate;  // the context menu leaves the selection be
+        }
+        if (tipo == QEvent::MouseButtonRelease) {
+            // Asked only after a press that changed nothing: a plain click, on a space or
+            // off them, ends the selection.
+            return ctrl || shift ? Selecao::NoUpdate : Selecao::Clear;
+        }
+        if (!ctrl && !shift) {
+            return Selecao::NoUpdate;  // cleared at the release; the space becomes the anchor
+        }
+        if (m_grade->posicao(index) < 0) {
+            return Selecao::Current;  // an empty cell: nothing changes, the anchor stays
+        }
+        if (shift && currentIndex().isValid()) {
+            // Current: the view hands setSelection() the anchor and this cell.
+            return (ctrl ? Selecao::Select : Selecao::ClearAndSelect) | Selecao::Current;
+        }
+        return Selecao::Toggle;  // Ctrl, or Shift with no anchor yet: this space, the next anchor
+    }
+    if (tipo == QEvent::KeyPress) {
+        const auto* tecla = static_cast<const QKeyEvent*>(event);
+        switch (tecla->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (tecla->modifiers() & Qt::ShiftModifier) {
+                return Selecao::ClearAndSelect | Selecao::Current;
+            }
+            // A move alone keeps the selection, and while there is one, the anchor too, so
+            // that Shift extends the selection from where it began.
+            return selectionModel()->hasSelection() ? Selecao::SelectionFlags(Selecao::Current) : Selecao::NoUpdate;
+        default:
+            break;
+        }
+    }
+    // A drag, typing a name, the program moving the current space: the selection stays, and
+    // the current space becomes the anchor.
+    return Selecao::NoUpdate;
+}
+
+void ListaDeVagas::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    if (!(command & (QItemSelectionModel::Select | QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
+        return;  // a move or a press that changes nothing
+    }
+    // The view gives the rectangle as it was made, from the centre of the anchor's cell (top
+    // left) to the point reached (bottom right), not normalized: its two corners are the ends
+    // of the range. Only a space can be the far end; an anchor past the last space counts as
+    // the last space.
+    const int ate = m_grade->posicao(indexAt(rect.bottomRight()));
+    if (ate < 0) {
+        return;
+    }
+    const QModelIndex ancora = indexAt(rect.topLeft());
+    const int de = ancora.isValid() ? ancora.row() * GradeDeVagas::colunas + ancora.column() : ate;
+    // Each range is kept as it is made (without Current, which would let the next range
+    // replace it): Ctrl+Shift+click adds to the spaces already selected, whichever they are.
+    selectionModel()->select(m_grade->faixa(de, ate), command & ~QItemSelectionModel::Current);
+}
+
+void ListaDeVagas::ancorarNaAtual() {
+    // The view's own setCurrentIndex() asks selectionCommand(), which gives no Current
+    // without an event: the current space becomes the anchor, the selection stays.
+    setCurrentIndex(currentIndex());
+}
+
 void ListaDeVagas::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     ajustarCelulas();
@@ -125,11 +211,28 @@ void ListaDeVagas::resizeEvent(QResizeEvent* event) {
 
 void ListaDeVagas::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
+    case Qt::Key_Space:
+        if (event->modifiers() & Qt::ControlModifier) {
+            // As Ctrl+click: the space is added or removed and anchors the next range.
+            if (m_grade->posicao(currentIndex()) >= 0) {
+                selectionModel()->select(currentIndex(), QItemSelectionModel::Toggle);
+                ancorarNaAtual();
+            }
+            return;
+        }
+        Q_FALLTHROUGH();
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         if (m_grade->posicao(currentIndex()) >= 0) {
             abrirDialogo(currentIndex());
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        // Without a selection, Escape goes on to the window.
+        if (selectionModel()->hasSelection()) {
+            clearSelection();
+            ancorarNaAtual();
             return;
         }
         break;
@@ -137,6 +240,11 @@ void ListaDeVagas::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QTableView::keyPressEvent(event);
+}
+
+void ListaDeVagas::mousePressEvent(QMouseEvent* event) {
+    m_cliqueSimples = !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    QTableView::mousePressEvent(event);
 }
 
 void ListaDeVagas::contextMenuEvent(QContextMenuEvent* event) {
@@ -178,6 +286,21 @@ QModelIndex ListaDeVagas::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     const int ultima = static_cast<int>(total - 1);
     const bool lista = modifiers & Qt::ControlModifier;
     switch (cursorAction) {
+    case MoveLeft:
+    case MoveRight:
+    case MoveUp:
+    case MoveDown: {
+        if (!(modifiers & Qt::ShiftModifier)) {
+            return QTableView::moveCursor(cursorAction, modifiers);
+        }
+        // A range grows space by space in the list's order: Left from the first space of a
+        // row goes to the end of the row above, Down from the last row to the last space.
+        const int passo = cursorAction == MoveLeft    ? -1
+                          : cursorAction == MoveRight ? 1
+                          : cursorAction == MoveUp    ? -colunas
+                                                      : colunas;
+        return m_grade->celula(std::clamp(posicao + passo, 0, ultima));
+    }
     case MoveHome:
         return m_grade->celula(lista ? 0 : posicao - posicao % colunas);
     case MoveEnd:

@@ -2,7 +2,6 @@
 
 #include "models/ParkingSpaceModel.h"
 
-#include <QList>
 #include <QTableView>
 
 #include <functional>
@@ -12,7 +11,6 @@ class EditarVagaDialog;
 class GradeDeVagas;
 class QAbstractItemModel;
 class VagaDelegate;
-class VagasModel;
 
 // The grid of parking spaces: four columns of square cells (each a quarter of the width,
 // touching, no lines), filled row by row in list order, scrolling vertically pixel by pixel.
@@ -27,19 +25,23 @@ class VagasModel;
 // The grid shows a list model of spaces (rows of a VagasModel, or a proxy of one) through
 // GradeDeVagas. The context menu of a cell offers "Editar vaga" and, for a space with edits
 // still to be saved, "Descartar alteração desta vaga", which goes to `onDescartarVaga`.
+//
+// Many spaces are selected with the toolkit's extended selection, in the view's selection
+// model, without opening the dialog: Ctrl+click adds or removes one space; Shift+click
+// selects every space from the anchor (the last space clicked, or moved to without Shift)
+// to this one in the list's order, and Ctrl+Shift+click adds them; on the keyboard, Ctrl+A
+// selects every shown space, Shift with an arrow, Home, End or Page key extends the
+// selection in the list's order, Ctrl+Space adds or removes the focused space and Escape
+// clears the selection. A plain click clears the selection. The empty cells after the last
+// space are never selected, and the selection starts over whenever the grid shows another
+// list or another filter.
 class ListaDeVagas : public QTableView {
     Q_OBJECT
 public:
-    // A grid of its own list of spaces.
-    ListaDeVagas(QList<ParkingSpaceModel> vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
-                 QWidget* parent = nullptr);
     // A grid of the spaces of `vagas` (a list model whose rows answer VagasModel's roles).
     ListaDeVagas(QAbstractItemModel* vagas, std::function<void(ParkingSpaceModel)> onVagaEditada,
                  QWidget* parent = nullptr);
 
-    // A new list, shown from the start, for a grid of its own list (not one that shows
-    // another model).
-    void setVagas(QList<ParkingSpaceModel> vagas);
     // Where "Descartar alteração desta vaga" goes, with the space's id.
     void setOnDescartarVaga(std::function<void(const QString& id)> onDescartarVaga);
 
@@ -56,13 +58,32 @@ public:
     // Opens the dialog for the space of `index`; null for an empty cell.
     EditarVagaDialog* abrirDialogo(const QModelIndex& index);
 
+    // The cells of the selected spaces, in the grid's order.
+    QModelIndexList vagasSelecionadas() const;
+    // Every shown space, none of the empty cells.
+    void selectAll() override;
+
+Q_SIGNALS:
+    // How many spaces are selected, whenever that may have changed (also when another list
+    // or filter starts the selection over, which the selection model does in silence).
+    void selecaoAlterada(int quantidade);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    // What a click or a key does to the selection (the toolkit's extended selection with a
+    // plain click or move leaving it be or clearing it), and a range as the spaces between
+    // its two ends in the list's order rather than a rectangle of cells.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+
     // Keyboard and assistive tools: Home/End go to the first/last space of the row (with Ctrl,
-    // of the list), Page Up/Down a page of rows in the same column; the current space is
+    // of the list), Page Up/Down a page of rows in the same column, an arrow with Shift the
+    // next or previous space, or row of spaces, in the list's order; the current space is
     // announced as the focused cell whenever it changes and when the grid takes the focus.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -72,10 +93,13 @@ private:
     void ajustarCelulas();
     void anunciarVagaAtual();
     void descartar(const QModelIndex& index);
+    void avisarSelecao();
+    // The current space becomes the anchor of the next Shift range.
+    void ancorarNaAtual();
 
-    VagasModel* m_propria = nullptr;  // the grid's own list, when it was given one
     GradeDeVagas* m_grade;
     VagaDelegate* m_delegate;
     std::function<void(ParkingSpaceModel)> m_onVagaEditada;
     std::function<void(const QString&)> m_onDescartarVaga;
+    bool m_cliqueSimples = false;  // the last press had neither Ctrl nor Shift: its click opens the dialog
 };

@@ -26,7 +26,6 @@
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/SelecaoDeVagas.h"
 #include "models/VagasModel.h"
 #include "widgets/GradeDeVagas.h"
 

@@ -27,6 +27,27 @@ QAccessibleInterface* celulaAtual(ListaDeVagas* grid) {
     return tabela->cellAt(grid->currentIndex().row(), grid->currentIndex().column());
 }
 
+// A window of 400 by 300 holding a grid of `quantas` spaces.
+struct Grade {
+    VagasModel vagas;
+    QWidget window;
+
+    explicit Grade(int quantas) {
+        QList<ParkingSpaceModel> lista;
+        for (int i = 1; i <= quantas; ++i) {
+            lista.append(vaga(i));
+        }
+        vagas.carregar(lista);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ListaDeVagas(&vagas, [](ParkingSpaceModel) {}, &window));
+        window.resize(400, 300);
+        window.show();
+    }
+
+    ListaDeVagas* grid() const { return window.findChild<ListaDeVagas*>(QStringLiteral("listaDeVagas")); }
+};
+
 }  // namespace
 
 class TstAcessibilidade : public QObject {
@@ -109,18 +130,9 @@ private Q_SLOTS:
         QFETCH(int, tecla);
         QFETCH(int, modificadores);
         QFETCH(int, fim);
-        QWidget window;
-        QList<ParkingSpaceModel> lista;
-        for (int i = 1; i <= 30; ++i) {
-            lista.append(vaga(i));
-        }
-        auto* grid = new ListaDeVagas(lista, [](ParkingSpaceModel) {}, &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(grid);
-        window.resize(400, 300);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Grade janela(30);
+        QVERIFY(QTest::qWaitForWindowActive(&janela.window));
+        ListaDeVagas* grid = janela.grid();
         // Three rows in view.
         QTRY_COMPARE(grid->viewport()->height() / grid->tamanhoDaCelula(), 3);
 
@@ -133,6 +145,39 @@ private Q_SLOTS:
         QVERIFY(celula->state().focused);
         QCOMPARE(celula->text(QAccessible::Name), QStringLiteral("Vaga %1, Livre").arg(fim + 1));
         QCOMPARE(celula->text(QAccessible::Description), QStringLiteral("Elétrico, andar 1"));
+    }
+
+    // The selection as assistive tools read it: each space a selectable cell, the selected
+    // ones as the table's selected cells; the empty cells never.
+    void selectedSpacesAreSelectedCells() {
+        Grade janela(6);  // two rows: spaces 0-5, empty cells 6 and 7
+        QVERIFY(QTest::qWaitForWindowActive(&janela.window));
+        ListaDeVagas* grid = janela.grid();
+        QAccessibleInterface* tabela = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleTableInterface* celulas = tabela->tableInterface();
+        QVERIFY(celulas->cellAt(0, 1)->state().selectable);
+        QCOMPARE(celulas->selectedCellCount(), 0);
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->grade()->celula(1));
+        QTest::keyClick(grid, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(celulas->cellAt(0, 1)->state().selected);
+        QVERIFY(celulas->cellAt(0, 1)->state().focused);
+        QCOMPARE(celulas->selectedCellCount(), 1);
+
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(celulas->selectedCellCount(), 6);
+        QVERIFY(!celulas->cellAt(1, 2)->state().selected);
+        QVERIFY(!celulas->cellAt(1, 3)->state().selected);
+        QStringList nomes;
+        for (QAccessibleInterface* celula : celulas->selectedCells()) {
+            nomes.append(celula->text(QAccessible::Name));
+        }
+        QCOMPARE(nomes.size(), 6);
+        QVERIFY(nomes.contains(QStringLiteral("Vaga 6, Livre")));
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(celulas->selectedCellCount(), 0);
     }
 };
 

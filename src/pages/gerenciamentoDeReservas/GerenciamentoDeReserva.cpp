@@ -15,7 +15,6 @@
 #include "pages/login/Login.h"
 #include "widgets/CircularProgress.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/SelecaoDeVagas.h"
 #include "widgets/VagaMarcasDelegate.h"
 
 #include <QApplication>
@@ -269,10 +268,9 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     setTabOrder(m_lista, m_salvar);
 
     criarArredores();
-    // The marks of selected and pending spaces, and selecting many spaces.
+    // The marks of selected and pending spaces.
     m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
-    m_selecao = new SelecaoDeVagas(m_lista);
-    m_painel->setLista(m_lista, m_selecao);
+    m_painel->setLista(m_lista);
     // Keyboard order: the location, the filters, the grid, saving, then the panel.
     setTabOrder(m_estabelecimentos, m_filtros->busca());
     setTabOrder(m_filtros->limpar(), m_lista);

@@ -7,7 +7,6 @@ class CircularProgress;
 class GerenciamentoDeReservaState;
 class ListaDeVagas;
 class PainelDeVagas;
-class SelecaoDeVagas;
 class QColor;
 class QComboBox;
 class QGridLayout;
@@ -41,7 +40,6 @@ public:
     // The filter row and the side panel exist from the first time the grid shows.
     BarraDeFiltros* filtros() const { return m_filtros; }
     PainelDeVagas* painel() const { return m_painel; }
-    SelecaoDeVagas* selecao() const { return m_selecao; }
     int alteracoesPendentes() const;
 
 protected:
@@ -75,5 +73,4 @@ private:
     QGridLayout* m_arredores = nullptr;
     BarraDeFiltros* m_filtros = nullptr;
     PainelDeVagas* m_painel = nullptr;
-    SelecaoDeVagas* m_selecao = nullptr;
 };

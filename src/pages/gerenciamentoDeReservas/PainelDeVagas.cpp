@@ -10,11 +10,9 @@
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "widgets/EditarSelecionadasDialog.h"
-#include "widgets/GradeDeVagas.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/Pergunta.h"
 #include "widgets/PreviaDeImportacaoDialog.h"
-#include "widgets/SelecaoDeVagas.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -99,11 +97,10 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     mostrarSelecao(0);
 }
 
-void PainelDeVagas::setLista(ListaDeVagas* lista, SelecaoDeVagas* selecao) {
+void PainelDeVagas::setLista(ListaDeVagas* lista) {
     m_lista = lista;
-    m_selecao = selecao;
-    connect(m_selecao, &SelecaoDeVagas::alterada, this, &PainelDeVagas::mostrarSelecao);
-    mostrarSelecao(m_selecao->quantidade());
+    connect(m_lista, &ListaDeVagas::selecaoAlterada, this, &PainelDeVagas::mostrarSelecao);
+    mostrarSelecao(static_cast<int>(m_lista->vagasSelecionadas().size()));
 }
 
 void PainelDeVagas::mostrarResumo() {
@@ -237,17 +234,18 @@ bool PainelDeVagas::exportarPara(const QString& arquivo) {
 }
 
 void PainelDeVagas::editarEmLote() {
-    if (!m_selecao || !m_lista) {
+    if (!m_lista) {
         return;
     }
     // By id: the list may be loaded again, or filtered otherwise, while the dialog is open.
-    const QStringList ids = m_selecao->ids();
+    QStringList ids;
+    QStringList tipos;
+    for (const QModelIndex& celula : m_lista->vagasSelecionadas()) {
+        ids.append(celula.data(VagasModel::IdRole).toString());
+        tipos.append(celula.data(VagasModel::TipoRole).toString());
+    }
     if (ids.isEmpty()) {
         return;
-    }
-    QStringList tipos;
-    for (const int posicao : m_selecao->posicoes()) {
-        tipos.append(m_lista->grade()->celula(posicao).data(VagasModel::TipoRole).toString());
     }
     const QPointer<GerenciamentoDeReservaState> state(m_state);
     auto* dialogo = EditarSelecionadasDialog::abrir(this, static_cast<int>(ids.size()), [state, ids](EdicaoEmLote edicao) {

@@ -6,7 +6,6 @@ class GerenciamentoDeReservaState;
 class ListaDeVagas;
 class QLabel;
 class QPushButton;
-class SelecaoDeVagas;
 
 // The panel beside the reservation box: the occupancy of the shown location (total, free,
 // occupied, spaces per kind), the selection with "Editar selecionadas", "Exportar CSV",
@@ -20,7 +19,7 @@ public:
     explicit PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent = nullptr);
 
     // The grid whose selection "Editar selecionadas" works on; set once the grid exists.
-    void setLista(ListaDeVagas* lista, SelecaoDeVagas* selecao);
+    void setLista(ListaDeVagas* lista);
 
     QLabel* ocupacao() const { return m_ocupacao; }
     QLabel* selecionadas() const { return m_selecionadas; }
@@ -56,7 +55,6 @@ private:
 
     GerenciamentoDeReservaState* m_state;
     ListaDeVagas* m_lista = nullptr;
-    SelecaoDeVagas* m_selecao = nullptr;
     QLabel* m_ocupacao;
     QLabel* m_selecionadas;
     QPushButton* m_editarSelecionadas;

@@ -14,7 +14,6 @@
 #include "widgets/EditarSelecionadasDialog.h"
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
-#include "widgets/SelecaoDeVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
@@ -37,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -89,7 +89,7 @@ struct Janela {
         QTRY_VERIFY_WITH_TIMEOUT(!state()->isLoading(), 10000);
     }
     void salvar() const { QTest::mouseClick(tela()->salvarAlteracoes(), Qt::LeftButton); }
-    ListaDeVagas* grade() const { return tela()->lista(); }
+    ListaDeVagas* grade() const { return root->findChild<ListaDeVagas*>(QStringLiteral("listaDeVagas")); }
     const ParkingSpaceModel& vaga(const QString& id) const {
         const int linha = state()->vagas()->linhaDe(id);
         if (linha < 0) {
@@ -106,6 +106,15 @@ struct Janela {
     bool marcada(const QString& id) const { return celula(id).data(VagasModel::PendenteRole).toBool(); }
     void clicar(const QString& id, Qt::KeyboardModifiers mods) const {
         QTest::mouseClick(grade()->viewport(), Qt::LeftButton, mods, grade()->visualRect(celula(id)).center());
+    }
+    // The grid positions of the spaces that the grid's selection model holds, increasing.
+    QList<int> selecionadas() const {
+        QList<int> posicoes;
+        for (const QModelIndex& celula : grade()->selectionModel()->selectedIndexes()) {
+            posicoes.append(grade()->grade()->posicao(celula));
+        }
+        std::sort(posicoes.begin(), posicoes.end());
+        return posicoes;
     }
 };
 
@@ -570,7 +579,7 @@ private Q_SLOTS:
         janela.clicar(QStringLiteral("s3"), Qt::ShiftModifier);  // s1 to s3, instead of the rest
         janela.clicar(QStringLiteral("s5"), Qt::ControlModifier);
         QVERIFY(!janela.root->findChild<EditarVagaDialog*>());
-        QCOMPARE(janela.tela()->selecao()->posicoes(), (QList<int>{0, 1, 2, 4}));
+        QCOMPARE(janela.selecionadas(), (QList<int>{0, 1, 2, 4}));
         QCOMPARE(texto(painel->selecionadas()), QStringLiteral("4 vagas selecionadas"));
         QVERIFY(painel->editarSelecionadas()->isEnabled());
 
@@ -598,7 +607,8 @@ private Q_SLOTS:
         // Kind and floor for every space, the occupancy kept.
         janela.grade()->setFocus();
         QTest::keyClick(janela.grade(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(janela.tela()->selecao()->quantidade(), 6);
+        QCOMPARE(janela.selecionadas(), (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(texto(painel->selecionadas()), QStringLiteral("6 vagas selecionadas"));
         QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
         dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
@@ -617,7 +627,9 @@ private Q_SLOTS:
             QCOMPARE(queued.at(4 + i).isOccupied(), occupied.at(i));
         }
         QTest::keyClick(janela.grade(), Qt::Key_Escape);
-        QCOMPARE(janela.tela()->selecao()->quantidade(), 0);
+        QCOMPARE(janela.selecionadas(), QList<int>{});
+        QCOMPARE(texto(painel->selecionadas()), QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)"));
+        QVERIFY(!painel->editarSelecionadas()->isEnabled());
 
         requestsBefore = server.requests().size();
         for (int i = 0; i < 10; ++i) {
@@ -636,15 +648,22 @@ private Q_SLOTS:
     }
 
     // The filters belong to the screen: a reload keeps them, the count line follows them,
-    // an edit that makes a space fail them takes it out of the grid.
+    // another filter starts the selection over, an edit that makes a space fail them takes it
+    // out of the grid.
     void filtersStayAcrossLoads() {
         Janela janela;
         BarraDeFiltros* filtros = janela.tela()->filtros();
         QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
+        janela.clicar(QStringLiteral("s3"), Qt::ControlModifier);
+        QCOMPARE(texto(janela.tela()->painel()->selecionadas()), QStringLiteral("1 vaga selecionada"));
         QTest::keyClicks(filtros->busca(), QStringLiteral("VAGA"));
         filtros->status()->setCurrentIndex(1);  // "Livres"
         QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
         QCOMPARE(janela.grade()->grade()->quantidade(), 4);
+        // Another filter, another list: the selection starts over.
+        QCOMPARE(janela.selecionadas(), QList<int>{});
+        QCOMPARE(texto(janela.tela()->painel()->selecionadas()),
+                 QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)"));
         QCOMPARE(ListaDeVagas::vagaEm(janela.grade()->grade()->index(0, 3))->id(), QStringLiteral("s6"));
         janela.escolher();
         QCOMPARE(filtros->busca()->text(), QStringLiteral("VAGA"));
