@@ -1,8 +1,8 @@
 #include "widgets/PreviaDeImportacaoDialog.h"
 
 #include "app/Plural.h"
+#include "widgets/LinhaDeBotoes.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -96,10 +96,12 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     m_cancelar->setDefault(!m_aplicar->isEnabled());
     connect(m_aplicar, &QPushButton::clicked, this, &PreviaDeImportacaoDialog::aplicar);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(m_cancelar);
-    botoes->addWidget(m_aplicar);
+    auto* botoes = new LinhaDeBotoes(12, this);
+    botoes->addButton(m_cancelar, QDialogButtonBox::RejectRole);
+    // The row shows every button it holds: a file refused as a whole keeps "Aplicar" out of it.
+    if (lido) {
+        botoes->addButton(m_aplicar, QDialogButtonBox::AcceptRole);
+    }
 
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(24, 20, 24, 16);
@@ -107,7 +109,7 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     coluna->addWidget(m_resumo);
     coluna->addWidget(explicacao);
     coluna->addWidget(m_detalhes, 1);
-    coluna->addLayout(botoes);
+    coluna->addWidget(botoes);
 
     setTabOrder(m_detalhes, m_cancelar);
     setTabOrder(m_cancelar, m_aplicar);
