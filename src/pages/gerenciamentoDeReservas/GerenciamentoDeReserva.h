@@ -56,6 +56,9 @@ private:
     void mostrarEstabelecimentos();
     void mostrarCarga();
     void criarAreaDasVagas();
+    void criarBotaoSalvar();
+    QWidget* criarEnvio();
+    void ordenarTeclado();
     void montarArredores(QWidget* conteudo);
     void criarArredores();
     QWidget* buildLegenda();
@@ -72,6 +75,7 @@ private:
     ListaDeVagas* m_lista = nullptr;
     QWidget* m_legenda = nullptr;
     QPushButton* m_salvar = nullptr;
+    QPushButton* m_pararEnvio = nullptr;
     QGridLayout* m_arredores = nullptr;
     BarraDeFiltros* m_filtros = nullptr;
     PainelDeVagas* m_painel = nullptr;
