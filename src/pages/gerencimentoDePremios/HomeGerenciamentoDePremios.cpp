@@ -119,7 +119,8 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
     m_pagina->setWidget(conteudo);
     setContent(m_pagina);
 
-    connect(m_state, &HomeGerenciamentoDePremiosState::changed, this, &HomeGerenciamentoDePremios::mostrarProdutos);
+    connect(m_state, &HomeGerenciamentoDePremiosState::produtosChanged, this,
+            &HomeGerenciamentoDePremios::mostrarProdutos);
     connect(m_state, &HomeGerenciamentoDePremiosState::messageRequested, this, [this](const QString& text) {
         if (MessageBar* bar = MessageBar::of(this)) {
             bar->show(text);
