@@ -109,6 +109,29 @@ struct Janela {
     }
 };
 
+// A control of `janela` by its object name.
+template <typename T>
+T* controle(const QWidget* janela, const char* nome) {
+    return janela->findChild<T*>(QString::fromLatin1(nome));
+}
+
+// Chooses `texto` in a closed drop-down list with the arrow keys, as the keyboard does.
+void escolherNaLista(QComboBox* lista, const QString& texto) {
+    const int alvo = lista->findText(texto);
+    for (int passos = lista->count(); passos > 0 && lista->currentIndex() < alvo; --passos) {
+        QTest::keyClick(lista, Qt::Key_Down);
+    }
+    for (int passos = lista->count(); passos > 0 && lista->currentIndex() > alvo; --passos) {
+        QTest::keyClick(lista, Qt::Key_Up);
+    }
+}
+
+// Replaces the text of `caixa` as the keyboard does: all of it selected, then typed over.
+void digitar(QLineEdit* caixa, const QString& texto) {
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caixa, texto);
+}
+
 QString texto(const QWidget* w) {
     return qobject_cast<const QLabel*>(w)->text();
 }
@@ -392,17 +415,23 @@ private Q_SLOTS:
         QTest::mouseClick(janela.tela()->painel()->editarSelecionadas(), Qt::LeftButton);
         auto* dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
-        QVERIFY(!dialog->aplicar()->isEnabled());
+        auto* ocupacao = controle<QComboBox>(dialog, "ocupacaoEmLoteCombo");
+        auto* alterarAndar = controle<QCheckBox>(dialog, "alterarAndarCheck");
+        auto* andar = controle<QLineEdit>(dialog, "andarEmLoteInput");
+        auto* aplicar = controle<QPushButton>(dialog, "aplicarEmLoteButton");
+        auto* cancelar = controle<QPushButton>(dialog, "cancelarEmLoteButton");
+        QVERIFY(ocupacao && alterarAndar && andar && aplicar && cancelar);
+        QVERIFY(!aplicar->isEnabled());
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
-        dialog->ocupacao()->setCurrentIndex(1);
-        QVERIFY(dialog->aplicar()->isEnabled());
-        dialog->ocupacao()->setCurrentIndex(0);
-        QVERIFY(!dialog->aplicar()->isEnabled());
-        dialog->alterarAndar()->setChecked(true);
-        dialog->andar()->setText(QStringLiteral("3"));
-        QVERIFY(dialog->aplicar()->isEnabled());
-        QTest::mouseClick(dialog->cancelar(), Qt::LeftButton);
+        escolherNaLista(ocupacao, QStringLiteral("Livre"));
+        QVERIFY(aplicar->isEnabled());
+        escolherNaLista(ocupacao, QStringLiteral("Manter"));
+        QVERIFY(!aplicar->isEnabled());
+        QTest::keyClick(alterarAndar, Qt::Key_Space);
+        digitar(andar, QStringLiteral("3"));
+        QVERIFY(aplicar->isEnabled());
+        QTest::mouseClick(cancelar, Qt::LeftButton);
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
     }
 
@@ -540,8 +569,10 @@ private Q_SLOTS:
         QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
         auto* dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
-        dialog->ocupacao()->setCurrentIndex(2);  // "Ocupada"; kind and floor kept
-        QTest::mouseClick(dialog->aplicar(), Qt::LeftButton);
+        auto* ocupacao = controle<QComboBox>(dialog, "ocupacaoEmLoteCombo");
+        QVERIFY(ocupacao);
+        escolherNaLista(ocupacao, QStringLiteral("Ocupada"));  // kind and floor kept
+        QTest::mouseClick(controle<QPushButton>(dialog, "aplicarEmLoteButton"), Qt::LeftButton);
         QTRY_VERIFY(!janela.root->findChild<EditarSelecionadasDialog*>());
         const QList<ParkingSpaceModel>& queued = janela.state()->vagasEditadas();
         QCOMPARE(ids(queued), (QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),
@@ -565,12 +596,17 @@ private Q_SLOTS:
         QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
         dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
-        dialog->tipo()->setCurrentIndex(3);  // "Pcd"
-        dialog->alterarAndar()->setChecked(true);
-        dialog->andar()->setText(QStringLiteral("x"));
-        QVERIFY(!dialog->aplicar()->isEnabled());
-        dialog->andar()->setText(QStringLiteral("-2"));
-        QTest::mouseClick(dialog->aplicar(), Qt::LeftButton);
+        auto* tipo = controle<QComboBox>(dialog, "tipoEmLoteCombo");
+        auto* alterarAndar = controle<QCheckBox>(dialog, "alterarAndarCheck");
+        auto* andar = controle<QLineEdit>(dialog, "andarEmLoteInput");
+        auto* aplicar = controle<QPushButton>(dialog, "aplicarEmLoteButton");
+        QVERIFY(tipo && alterarAndar && andar && aplicar);
+        escolherNaLista(tipo, QStringLiteral("Pcd"));
+        QTest::keyClick(alterarAndar, Qt::Key_Space);
+        digitar(andar, QStringLiteral("x"));
+        QVERIFY(!aplicar->isEnabled());
+        digitar(andar, QStringLiteral("-2"));
+        QTest::mouseClick(aplicar, Qt::LeftButton);
         QCOMPARE(queued.size(), 10);
         const QList<bool> occupied{true, true, true, false, true, false};
         for (int i = 0; i < 6; ++i) {
