@@ -46,8 +46,6 @@
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "net/LocationsReply.h"
 #include "services/SecureStore.h"
-#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
-#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/SelecaoDeVagas.h"
@@ -64,6 +62,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -224,20 +223,21 @@ void benchLargeLocation(const QByteArray& reply) {
     root.resize(1120, 760);
     root.show();
     auto* screen = qobject_cast<GerenciamentoDeReserva*>(root.stack()->top());
-    GerenciamentoDeReservaState* state = screen->state();
+    auto* state = screen->findChild<GerenciamentoDeReservaState*>();
     testsupport::spinUntil([state] { return !state->isLoading(); });
     state->selecionarEstabelecimento(0);
     testsupport::spinUntil([state] { return !state->isLoading() && state->vagas()->rowCount() > 0; }, 60000);
     QApplication::processEvents();
-    ListaDeVagas* grid = screen->lista();
-    if (!grid || state->vagas()->rowCount() != spaceCount) {
+    auto* grid = screen->findChild<ListaDeVagas*>();
+    auto* selecao = screen->findChild<SelecaoDeVagas*>();
+    if (!grid || !selecao || state->vagas()->rowCount() != spaceCount) {
         std::fprintf(stderr, "the large location did not load\n");
         return;
     }
     grid->viewport()->repaint();
 
     // Typing and erasing a search.
-    QLineEdit* busca = screen->filtros()->busca();
+    auto* busca = screen->findChild<QLineEdit*>(QStringLiteral("buscaVagaInput"));
     const QString typed = QStringLiteral("Vaga 4242");
     std::vector<double> keystrokes;
     std::vector<double> keystrokesCpu;
@@ -279,13 +279,13 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->setFocus();
     double cpu = threadCpuMs();
     timer.start();
-    screen->selecao()->selecionarTudo();
+    selecao->selecionarTudo();
     QApplication::processEvents();
     grid->viewport()->repaint();
     const double selectAll = ms(timer.nsecsElapsed());
     const double selectAllCpu = threadCpuMs() - cpu;
-    const int selectedAll = screen->selecao()->quantidade();
-    screen->selecao()->limpar();
+    const int selectedAll = selecao->quantidade();
+    selecao->limpar();
 
     // A bulk edit of the first 10,000 spaces: select them, apply, repaint.
     constexpr int bulkCount = 10000;
@@ -295,7 +295,7 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(bulkCount / GradeDeVagas::colunas - 1,
                                                                                     GradeDeVagas::colunas - 1)),
                                    QItemSelectionModel::ClearAndSelect);
-    const QStringList positions = screen->selecao()->ids();
+    const QStringList positions = selecao->ids();
     EdicaoEmLote edicao;
     edicao.ocupada = true;
     edicao.tipo = QStringLiteral("Electric");
@@ -317,7 +317,12 @@ void benchLargeLocation(const QByteArray& reply) {
     for (int run = 0; run < 5; ++run) {
         cpu = threadCpuMs();
         timer.start();
-        screen->painel()->exportarPara(file);
+        // What "Exportar CSV" does once its file dialog has answered.
+        QSaveFile saida(file);
+        const QByteArray csv = state->exportarCsv();
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(csv) != csv.size() || !saida.commit()) {
+            std::fprintf(stderr, "the export could not be written\n");
+        }
         exports.push_back(ms(timer.nsecsElapsed()));
         exportsCpu.push_back(threadCpuMs() - cpu);
     }
