@@ -107,6 +107,10 @@ void escolherNaLista(QComboBox* lista, int index) {
         QTest::keyClick(itens, Qt::Key_Up);
     }
     QTest::keyClick(itens, Qt::Key_Return);
+    // The window is active again once the list closes, as a window manager makes it.
+    QTRY_VERIFY(!itens->isVisible());
+    lista->window()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), lista->window());
 }
 
 // A window whose first screen is `make()`, with the messages its bar shows.
@@ -227,6 +231,38 @@ private Q_SLOTS:
         QCOMPARE(names(mostradas(janela.tela()->findChild<ListaDeVagas*>())),
                  (QStringList{QStringLiteral("Vaga 1"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10")}));
         QVERIFY(janela.mensagens->isEmpty());
+    }
+
+    // Tab from the list of locations goes through the filters, the grid, "Salvar Alterações"
+    // and the panel, and Shift+Tab comes back the same way.
+    void keyboardOrder() {
+        Janela janela;
+        janela.esperarCarga();
+        janela.escolher(0);
+        auto* localizacoes = controle<QComboBox>(janela.tela(), "estabelecimentoCombo");
+        localizacoes->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), localizacoes);
+        const auto percorrer = [](Qt::Key tecla, int passos) {
+            QStringList nomes;
+            for (int i = 0; i < passos && QApplication::focusWidget(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), tecla,
+                                tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                nomes.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            }
+            return nomes;
+        };
+        const QStringList ida = percorrer(Qt::Key_Tab, 9);
+        // "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off: nothing
+        // to clear, select or discard.
+        QCOMPARE(ida, (QStringList{QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
+                                   QStringLiteral("filtroStatusCombo"), QStringLiteral("filtroAndarCombo"),
+                                   QStringLiteral("listaDeVagas"), QStringLiteral("salvarAlteracoesButton"),
+                                   QStringLiteral("exportarCsvButton"), QStringLiteral("exportarPlanilhaButton"),
+                                   QStringLiteral("importarPlanilhaButton")}));
+        // Back from the last control reached: the same controls the other way round.
+        QStringList esperada = QStringList{QStringLiteral("estabelecimentoCombo")} + ida.first(ida.size() - 1);
+        std::reverse(esperada.begin(), esperada.end());
+        QCOMPARE(percorrer(Qt::Key_Backtab, 9), esperada);
     }
 
     void anEditShowsAtOnceAndIsQueued() {
