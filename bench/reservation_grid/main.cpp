@@ -53,8 +53,6 @@
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
 #include "net/LocationsReply.h"
 #include "services/SecureStore.h"
-#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
-#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
 #include "models/FiltroDeVagas.h"
@@ -71,6 +69,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -261,12 +260,12 @@ void benchLargeLocation(const QByteArray& reply) {
     root.resize(1120, 760);
     root.show();
     auto* screen = qobject_cast<GerenciamentoDeReserva*>(root.stack()->top());
-    GerenciamentoDeReservaState* state = screen->state();
+    auto* state = screen->findChild<GerenciamentoDeReservaState*>();
     testsupport::spinUntil([state] { return !state->isLoading(); });
     state->selecionarEstabelecimento(0);
     testsupport::spinUntil([state] { return !state->isLoading() && state->vagas()->rowCount() > 0; }, 60000);
     QApplication::processEvents();
-    ListaDeVagas* grid = screen->lista();
+    auto* grid = screen->findChild<ListaDeVagas*>();
     if (!grid || state->vagas()->rowCount() != spaceCount) {
         std::fprintf(stderr, "the large location did not load\n");
         return;
@@ -274,7 +273,7 @@ void benchLargeLocation(const QByteArray& reply) {
     grid->viewport()->repaint();
 
     // Typing and erasing a search.
-    QLineEdit* busca = screen->filtros()->busca();
+    auto* busca = screen->findChild<QLineEdit*>(QStringLiteral("buscaVagaInput"));
     const QString typed = QStringLiteral("Vaga 4242");
     std::vector<double> keystrokes;
     std::vector<double> keystrokesCpu;
@@ -357,7 +356,12 @@ void benchLargeLocation(const QByteArray& reply) {
     for (int run = 0; run < 5; ++run) {
         cpu = threadCpuMs();
         timer.start();
-        screen->painel()->exportarPara(file);
+        // What "Exportar CSV" does once its file dialog has answered.
+        QSaveFile saida(file);
+        const QByteArray csv = state->exportarCsv();
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(csv) != csv.size() || !saida.commit()) {
+            std::fprintf(stderr, "the export could not be written\n");
+        }
         exports.push_back(ms(timer.nsecsElapsed()));
         exportsCpu.push_back(threadCpuMs() - cpu);
     }

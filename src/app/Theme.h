@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 // Colours shared by every screen.
 namespace Theme {
@@ -15,6 +16,15 @@ inline QString focusRingCss() { return QStringLiteral("#0D3B39"); }
 // 0xFF2B6E6A: text of the dialog's buttons on white (5.9:1), and the fill behind white text
 // of the reservation screen's save button (5.9:1).
 inline QString strongAccentCss() { return QStringLiteral("#2B6E6A"); }
+// The outlined buttons in the accent colour (the form cards' button, the prize screen's buttons):
+// their light backgrounds while hovered, focused and pressed, and the focus ring as the border
+// of the focused one, for the buttons `selector` names ("QPushButton" in a button's own sheet).
+inline QString outlinedButtonStatesCss(const QString& selector) {
+    return QStringLiteral("%1:hover { background: #F2FAF9; }"
+                          "%1:focus { border: 2px solid %2; background: #E3F3F2; }"
+                          "%1:pressed { background: #D2ECEA; }")
+        .arg(selector, focusRingCss());
+}
 // 0xFF757575: hints in text boxes and secondary texts on white (4.6:1).
 inline QColor hint() { return QColor::fromRgba(0xFF757575u); }
 }  // namespace Theme

@@ -1,5 +1,6 @@
 #include "widgets/CaixaDeTextoPersonalizado.h"
 
+#include "app/Theme.h"
 #include "widgets/TextBinding.h"
 
 #include <QEvent>
@@ -13,9 +14,9 @@ CaixaDeTextoPersonalizado::CaixaDeTextoPersonalizado(const QString& hint, Editab
     setFixedWidth(350);
     // 8226 is "•": every hidden character shows as one bullet. The colours come from the
     // palette: a style sheet "color" would turn the hint into half-transparent black.
-    setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 2px solid #8DCBC8; border-radius: 15px; padding: 10px 14px;"
-        " background: white; font-size: 15px; lineedit-password-character: 8226; }"));
+    setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 15px; padding: 10px 14px;"
+                                 " background: white; font-size: 15px; lineedit-password-character: 8226; }")
+                      .arg(Theme::accentCss()));
     // Inside a parent that has a style sheet of its own, the box keeps the parent's style
     // object and never re-reads the password character; polish and re-read it now.
     ensurePolished();

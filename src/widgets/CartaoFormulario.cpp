@@ -1,5 +1,7 @@
 #include "widgets/CartaoFormulario.h"
 
+#include "app/Theme.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,9 +16,10 @@ CartaoFormulario::CartaoFormulario(const QString& titulo, QWidget* parent)
 
     m_cartao->setObjectName(QStringLiteral("cartaoFormulario"));
     m_cartao->setFixedSize(largura, altura);
-    m_cartao->setStyleSheet(QStringLiteral(
-        "QFrame#cartaoFormulario { border: 2px solid #8DCBC8; background: white; }"
-        "QLabel#tituloFormulario { color: #8DCBC8; font-size: 30px; font-weight: bold; }"));
+    m_cartao->setStyleSheet(
+        QStringLiteral("QFrame#cartaoFormulario { border: 2px solid %1; background: white; }"
+                       "QLabel#tituloFormulario { color: %1; font-size: 30px; font-weight: bold; }")
+            .arg(Theme::accentCss()));
 
     m_titulo->setObjectName(QStringLiteral("tituloFormulario"));
     m_titulo->setTextFormat(Qt::PlainText);

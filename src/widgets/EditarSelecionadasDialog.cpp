@@ -3,11 +3,11 @@
 #include "core/Plural.h"
 #include "models/ParkingSpaceKind.h"
 #include "widgets/EditarVagaDialog.h"
+#include "widgets/LinhaDeBotoes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,10 +85,9 @@ EditarSelecionadasDialog::EditarSelecionadasDialog(int quantidade, std::function
     campos->addRow(m_alterarAndar, m_andar);
     campos->addRow(QString(), m_dica);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(m_cancelar);
-    botoes->addWidget(m_aplicar);
+    auto* botoes = new LinhaDeBotoes(12, this);
+    botoes->addButton(m_cancelar, QDialogButtonBox::RejectRole);
+    botoes->addButton(m_aplicar, QDialogButtonBox::AcceptRole);
 
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(24, 20, 24, 16);
@@ -96,7 +95,7 @@ EditarSelecionadasDialog::EditarSelecionadasDialog(int quantidade, std::function
     coluna->addWidget(titulo);
     coluna->addWidget(explicacao);
     coluna->addLayout(campos);
-    coluna->addLayout(botoes);
+    coluna->addWidget(botoes);
 
     setTabOrder(m_tipo, m_ocupacao);
     setTabOrder(m_ocupacao, m_alterarAndar);

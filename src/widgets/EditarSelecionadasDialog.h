@@ -35,13 +35,6 @@ public:
     // "Outros"; a line under the kind list says so while the kind stays on "Manter".
     void avisarTiposOutros(const QStringList& tiposDasVagas);
 
-    QComboBox* tipo() const { return m_tipo; }
-    QComboBox* ocupacao() const { return m_ocupacao; }
-    QCheckBox* alterarAndar() const { return m_alterarAndar; }
-    QLineEdit* andar() const { return m_andar; }
-    QPushButton* aplicar() const { return m_aplicar; }
-    QPushButton* cancelar() const { return m_cancelar; }
-
 private:
     void atualizar();
     void confirmar();

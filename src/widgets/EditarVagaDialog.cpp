@@ -3,12 +3,12 @@
 #include "app/Theme.h"
 #include "models/NumberText.h"
 #include "models/ParkingSpaceKind.h"
+#include "widgets/LinhaDeBotoes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -118,11 +118,9 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
     m_salvar->setDefault(true);  // Enter in the floor input confirms
     connect(m_salvar, &QPushButton::clicked, this, &EditarVagaDialog::confirmar);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->setSpacing(8);
-    botoes->addStretch(1);
-    botoes->addWidget(m_cancelar);
-    botoes->addWidget(m_salvar);
+    auto* botoes = new LinhaDeBotoes(8, m_cartao);
+    botoes->addButton(m_cancelar, QDialogButtonBox::RejectRole);
+    botoes->addButton(m_salvar, QDialogButtonBox::AcceptRole);
 
     auto* coluna = new QVBoxLayout(m_cartao);
     coluna->setContentsMargins(24, 20, 24, 16);
@@ -149,7 +147,7 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
         coluna->addWidget(m_descartar);
     }
     coluna->addSpacing(4);
-    coluna->addLayout(botoes);
+    coluna->addWidget(botoes);
 
     auto* camada = new QVBoxLayout(this);
     camada->addWidget(m_cartao, 0, Qt::AlignCenter);

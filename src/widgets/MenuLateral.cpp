@@ -71,12 +71,12 @@ void MenuLateral::buildPanel() {
     m_panel->setObjectName(QStringLiteral("menuPanel"));
     m_panel->setStyleSheet(QStringLiteral(
         "QFrame#menuPanel { background: white; }"
-        "QLabel#menuHeader { background: #8DCBC8; color: white; font-size: 24px; padding: 16px; }"
+        "QLabel#menuHeader { background: %2; color: white; font-size: 24px; padding: 16px; }"
         "QPushButton { text-align: left; border: none; background: white; padding: 16px;"
         " font-size: 15px; color: black; }"
         "QPushButton:hover { background: #EEEEEE; }"
         "QPushButton:focus { background: #E0F2F1; border: 2px solid %1; padding: 14px; }")
-                              .arg(Theme::focusRingCss()));
+                              .arg(Theme::focusRingCss(), Theme::accentCss()));
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

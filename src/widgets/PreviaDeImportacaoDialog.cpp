@@ -1,8 +1,8 @@
 #include "widgets/PreviaDeImportacaoDialog.h"
 
 #include "core/Plural.h"
+#include "widgets/LinhaDeBotoes.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,15 +43,51 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     setModal(true);
 
     const bool lido = resultado.lido();
-    const QString texto =
-        lido ? resumo(resultado) : QStringLiteral("Arquivo recusado: ") + resultado.recusaDoArquivo;
+    mostrarResumo(lido ? resumo(resultado)
+                       : QStringLiteral("Arquivo recusado: ") + resultado.recusaDoArquivo);
+    listarDetalhes(resultado);
+    auto* explicacao = new QLabel(
+        QStringLiteral("Nada é enviado ao aplicar: as mudanças ficam pendentes até \"Salvar Alterações\". "
+                       "A importação não muda nomes de vagas."),
+        this);
+    explicacao->setObjectName(QStringLiteral("explicacaoDaImportacao"));
+    explicacao->setAccessibleName(explicacao->text());
+    explicacao->setWordWrap(true);
+    explicacao->setVisible(lido);
+
+    auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(24, 20, 24, 16);
+    coluna->setSpacing(12);
+    coluna->addWidget(m_resumo);
+    coluna->addWidget(explicacao);
+    coluna->addWidget(m_detalhes, 1);
+    coluna->addWidget(criarBotoes(lido));
+
+    setTabOrder(m_detalhes, m_cancelar);
+    setTabOrder(m_cancelar, m_aplicar);
+    // Focus starts on what the administrator most likely wants: the list to read, else the
+    // button that acts.
+    if (m_detalhes->count() > 0) {
+        m_detalhes->setFocus(Qt::OtherFocusReason);
+    } else if (m_aplicar->isEnabled()) {
+        m_aplicar->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_cancelar->setFocus(Qt::OtherFocusReason);
+    }
+    setMinimumWidth(480);
+}
+
+void PreviaDeImportacaoDialog::mostrarResumo(const QString& texto) {
     m_resumo->setObjectName(QStringLiteral("resumoDaImportacao"));
     m_resumo->setText(texto);
     m_resumo->setAccessibleName(texto);
     m_resumo->setWordWrap(true);
     m_resumo->setStyleSheet(QStringLiteral("font-size: 16px;"));
     setAccessibleDescription(texto);
+}
 
+// The refused rows, then the ignored name changes; the list is hidden when both are empty.
+void PreviaDeImportacaoDialog::listarDetalhes(const ImportacaoDeVagas::Resultado& resultado) {
     m_detalhes->setObjectName(QStringLiteral("detalhesDaImportacao"));
     m_detalhes->setAccessibleName(QStringLiteral("Linhas recusadas e nomes ignorados"));
     m_detalhes->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,15 +108,10 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     if (m_detalhes->count() > 0) {
         m_detalhes->setCurrentRow(0);
     }
-    auto* explicacao = new QLabel(
-        QStringLiteral("Nada é enviado ao aplicar: as mudanças ficam pendentes até \"Salvar Alterações\". "
-                       "A importação não muda nomes de vagas."),
-        this);
-    explicacao->setObjectName(QStringLiteral("explicacaoDaImportacao"));
-    explicacao->setAccessibleName(explicacao->text());
-    explicacao->setWordWrap(true);
-    explicacao->setVisible(lido);
+}
 
+// "Cancelar" and "Aplicar"; a file refused as a whole has only "Fechar".
+QDialogButtonBox* PreviaDeImportacaoDialog::criarBotoes(bool lido) {
     m_cancelar->setObjectName(QStringLiteral("cancelarImportacaoButton"));
     m_cancelar->setAutoDefault(false);
     if (!lido) {
@@ -96,31 +127,13 @@ PreviaDeImportacaoDialog::PreviaDeImportacaoDialog(const ImportacaoDeVagas::Resu
     m_cancelar->setDefault(!m_aplicar->isEnabled());
     connect(m_aplicar, &QPushButton::clicked, this, &PreviaDeImportacaoDialog::aplicar);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(m_cancelar);
-    botoes->addWidget(m_aplicar);
-
-    auto* coluna = new QVBoxLayout(this);
-    coluna->setContentsMargins(24, 20, 24, 16);
-    coluna->setSpacing(12);
-    coluna->addWidget(m_resumo);
-    coluna->addWidget(explicacao);
-    coluna->addWidget(m_detalhes, 1);
-    coluna->addLayout(botoes);
-
-    setTabOrder(m_detalhes, m_cancelar);
-    setTabOrder(m_cancelar, m_aplicar);
-    // Focus starts on what the administrator most likely wants: the list to read, else the
-    // button that acts.
-    if (m_detalhes->count() > 0) {
-        m_detalhes->setFocus(Qt::OtherFocusReason);
-    } else if (m_aplicar->isEnabled()) {
-        m_aplicar->setFocus(Qt::OtherFocusReason);
-    } else {
-        m_cancelar->setFocus(Qt::OtherFocusReason);
+    auto* botoes = new LinhaDeBotoes(12, this);
+    botoes->addButton(m_cancelar, QDialogButtonBox::RejectRole);
+    // The row shows every button it holds: a refused file keeps "Aplicar" out of it.
+    if (lido) {
+        botoes->addButton(m_aplicar, QDialogButtonBox::AcceptRole);
     }
-    setMinimumWidth(480);
+    return botoes;
 }
 
 void PreviaDeImportacaoDialog::aplicar() {

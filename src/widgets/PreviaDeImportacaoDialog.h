@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDialogButtonBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -33,6 +34,9 @@ public:
     static QString resumo(const ImportacaoDeVagas::Resultado& resultado);
 
 private:
+    void mostrarResumo(const QString& texto);
+    void listarDetalhes(const ImportacaoDeVagas::Resultado& resultado);
+    QDialogButtonBox* criarBotoes(bool lido);
     void aplicar();
 
     QList<ParkingSpaceModel> m_edicoes;

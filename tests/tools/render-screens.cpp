@@ -23,7 +23,6 @@
 #include "pages/login/Login.h"
 #include "services/SecureStore.h"
 #include "services/StorageService.h"
-#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
 #include "models/VagasModel.h"
@@ -96,6 +95,14 @@ const QByteArray sampleLocations = R"([
   "cancellationFeeRate":3,"reservationFeeRate":2,"hourlyParkingRate":6,"parkingSpaces":[]}
 ])";
 
+GerenciamentoDeReservaState* estadoDe(const GerenciamentoDeReserva* screen) {
+    return screen->findChild<GerenciamentoDeReservaState*>();
+}
+
+ListaDeVagas* gradeDe(const GerenciamentoDeReserva* screen) {
+    return screen->findChild<ListaDeVagas*>();
+}
+
 void spinUntil(const std::function<bool()>& done) {
     const QDeadlineTimer deadline(10000);
     while (!done() && !deadline.hasExpired()) {
@@ -114,31 +121,32 @@ const std::map<QString, ReservationScene>& reservationScenes() {
         {QStringLiteral("GerenciamentoDeReserva-dialogo"),
          {[](GerenciamentoDeReserva* screen) {
              // "Moto 7" has a kind outside the list: the list shows its placeholder.
-             const int linha = screen->state()->vagas()->linhaDe(QStringLiteral("m1"));
-             screen->lista()->abrirDialogo(screen->lista()->grade()->celula(linha));
+             const int linha = estadoDe(screen)->vagas()->linhaDe(QStringLiteral("m1"));
+             gradeDe(screen)->abrirDialogo(gradeDe(screen)->grade()->celula(linha));
          }}},
         {QStringLiteral("GerenciamentoDeReserva-andar-invalido"),
          {[](GerenciamentoDeReserva* screen) {
              EditarVagaDialog* dialog =
-                 screen->lista()->abrirDialogo(screen->lista()->grade()->celula(0));
+                 gradeDe(screen)->abrirDialogo(gradeDe(screen)->grade()->celula(0));
              dialog->andar()->setText(QStringLiteral("2.5"));
          }}},
         {QStringLiteral("GerenciamentoDeReserva-menu"), {[](GerenciamentoDeReserva* screen) { screen->menu()->open(); }}},
         // Two pending edits, a search and the floor filter.
         {QStringLiteral("GerenciamentoDeReserva-filtros"),
          {[](GerenciamentoDeReserva* screen) {
-             GerenciamentoDeReservaState* state = screen->state();
+             GerenciamentoDeReservaState* state = estadoDe(screen);
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s9"), 4, QStringLiteral("Vaga 9"), true,
                                                  QStringLiteral("Pcd")));
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s12"), 4, QStringLiteral("Vaga 12"), true,
                                                  QStringLiteral("Pcd")));
-             screen->filtros()->busca()->setText(QStringLiteral("vaga 1"));
-             screen->filtros()->andar()->setCurrentIndex(screen->filtros()->andar()->findText(QStringLiteral("Andar 4")));
+             screen->findChild<QLineEdit*>(QStringLiteral("buscaVagaInput"))->setText(QStringLiteral("vaga 1"));
+             auto* andar = screen->findChild<QComboBox*>(QStringLiteral("filtroAndarCombo"));
+             andar->setCurrentIndex(andar->findText(QStringLiteral("Andar 4")));
          }}},
         // A pass that the API refused at its second space: the first was accepted.
         {QStringLiteral("GerenciamentoDeReserva-recusada"),
          {[](GerenciamentoDeReserva* screen) {
-             GerenciamentoDeReservaState* state = screen->state();
+             GerenciamentoDeReservaState* state = estadoDe(screen);
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), 2, QStringLiteral("Vaga 3"), true,
                                                  QStringLiteral("Electric")));
              state->vagas()->recusar(QStringLiteral("s3"), QStringLiteral("Vaga não encontrada"));
@@ -148,10 +156,10 @@ const std::map<QString, ReservationScene>& reservationScenes() {
         // Pending edits and a selection of six spaces.
         {QStringLiteral("GerenciamentoDeReserva-selecao"),
          {[](GerenciamentoDeReserva* screen) {
-             GerenciamentoDeReservaState* state = screen->state();
+             GerenciamentoDeReservaState* state = estadoDe(screen);
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s2"), 1, QStringLiteral("Vaga 2"), false,
                                                  QStringLiteral("Combustion")));
-             ListaDeVagas* grid = screen->lista();
+             ListaDeVagas* grid = gradeDe(screen);
              GradeDeVagas* model = grid->grade();
              grid->selectionModel()->select(QItemSelection(model->index(1, 0), model->index(2, 1)),
                                             QItemSelectionModel::Select);
@@ -176,11 +184,11 @@ bool renderReservationScene(const ReservationScene& scene, const QSize& size, co
         root.resize(size);
         root.show();
         auto* screen = qobject_cast<GerenciamentoDeReserva*>(root.stack()->top());
-        spinUntil([&] { return !screen->state()->isLoading(); });
-        if (!screen->state()->isLoading()) {
-            screen->state()->selecionarEstabelecimento(0);
-            spinUntil([&] { return !screen->state()->isLoading(); });
-            rendered = !screen->state()->isLoading();
+        spinUntil([&] { return !estadoDe(screen)->isLoading(); });
+        if (!estadoDe(screen)->isLoading()) {
+            estadoDe(screen)->selecionarEstabelecimento(0);
+            spinUntil([&] { return !estadoDe(screen)->isLoading(); });
+            rendered = !estadoDe(screen)->isLoading();
         }
         if (rendered) {
             scene.prepare(screen);

@@ -89,11 +89,13 @@ private Q_SLOTS:
             return;
         }
         // One kind for all of them replaces theirs; back on "Manter" they keep their own.
-        QTest::keyClick(dialog->tipo(), Qt::Key_Down);
-        QCOMPARE(dialog->tipo()->currentText(), QStringLiteral("Electric"));
+        auto* tipo = dialog->findChild<QComboBox*>(QStringLiteral("tipoEmLoteCombo"));
+        QVERIFY(tipo);
+        QTest::keyClick(tipo, Qt::Key_Down);
+        QCOMPARE(tipo->currentText(), QStringLiteral("Electric"));
         QVERIFY(!linha->isVisible());
-        QTest::keyClick(dialog->tipo(), Qt::Key_Up);
-        QCOMPARE(dialog->tipo()->currentText(), QStringLiteral("Manter"));
+        QTest::keyClick(tipo, Qt::Key_Up);
+        QCOMPARE(tipo->currentText(), QStringLiteral("Manter"));
         QVERIFY(linha->isVisible());
         dialog->reject();
     }

@@ -16,12 +16,10 @@ class BarraDeFiltros : public QWidget {
 public:
     explicit BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* parent = nullptr);
 
+    // The row's first and last controls in the keyboard order; the screen puts the row
+    // between the list of locations and the grid.
     QLineEdit* busca() const { return m_busca; }
-    QComboBox* tipo() const { return m_tipo; }
-    QComboBox* status() const { return m_status; }
-    QComboBox* andar() const { return m_andar; }
     QPushButton* limpar() const { return m_limpar; }
-    QLabel* contagem() const { return m_contagem; }
 
 private:
     // The controls' criteria to the grid's filter.

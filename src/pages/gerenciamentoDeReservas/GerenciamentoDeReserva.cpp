@@ -190,6 +190,32 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     m_lista->setOnDescartarVaga([this](const QString& id) { m_state->descartarAlteracao(id); });
     m_legenda = buildLegenda();
     m_legenda->setParent(m_areaDasVagas);
+    criarBotaoSalvar();
+    QWidget* envio = criarEnvio();
+
+    auto* salvarLinha = new QHBoxLayout;
+    salvarLinha->setSpacing(0);
+    salvarLinha->addStretch(1);
+    salvarLinha->addWidget(m_salvar);
+    salvarLinha->addWidget(envio);
+    salvarLinha->addStretch(1);
+
+    auto* layout = new QVBoxLayout(m_areaDasVagas);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    layout->addWidget(m_lista, 1);
+    layout->addWidget(m_legenda);
+    layout->addLayout(salvarLinha);
+    m_coluna->addWidget(m_areaDasVagas, 1);
+
+    criarArredores();
+    // The marks of selected and pending spaces.
+    m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
+    m_painel->setLista(m_lista);
+    ordenarTeclado();
+}
+
+void GerenciamentoDeReserva::criarBotaoSalvar() {
     m_salvar = new QPushButton(QStringLiteral("Salvar Alterações"), m_areaDasVagas);
     m_salvar->setObjectName(QStringLiteral("salvarAlteracoesButton"));
     m_salvar->setAccessibleName(QStringLiteral("Salvar Alterações"));
@@ -203,8 +229,10 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
         "QPushButton:focus { border-color: %2; }")
                                 .arg(Theme::strongAccentCss(), Theme::focusRingCss()));
     connect(m_salvar, &QPushButton::clicked, m_state, &GerenciamentoDeReservaState::salvarAlteracoes);
+}
 
-    // While a pass sends: how far it has come, and a way to stop it.
+// While a pass sends: how far it has come, and a way to stop it.
+QWidget* GerenciamentoDeReserva::criarEnvio() {
     auto* envio = new QWidget(m_areaDasVagas);
     envio->setObjectName(QStringLiteral("envioEmAndamento"));
     auto* textoDoEnvio = new QLabel(envio);
@@ -214,18 +242,18 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
     barraDoEnvio->setAccessibleName(QStringLiteral("Envio das alterações"));
     barraDoEnvio->setTextVisible(false);
     barraDoEnvio->setFixedWidth(110);
-    auto* parar = new QPushButton(QStringLiteral("Parar envio"), envio);
-    parar->setObjectName(QStringLiteral("pararEnvioButton"));
-    parar->setAccessibleName(parar->text());
-    parar->setAutoDefault(true);
-    connect(parar, &QPushButton::clicked, m_state->envio(), &EnvioDeAlteracoes::parar);
+    m_pararEnvio = new QPushButton(QStringLiteral("Parar envio"), envio);
+    m_pararEnvio->setObjectName(QStringLiteral("pararEnvioButton"));
+    m_pararEnvio->setAccessibleName(m_pararEnvio->text());
+    m_pararEnvio->setAutoDefault(true);
+    connect(m_pararEnvio, &QPushButton::clicked, m_state->envio(), &EnvioDeAlteracoes::parar);
     auto* linhaDoEnvio = new QVBoxLayout(envio);
     linhaDoEnvio->setContentsMargins(8, 0, 0, 0);
     linhaDoEnvio->setSpacing(2);
     auto* progresso = new QHBoxLayout;
     progresso->setSpacing(6);
     progresso->addWidget(barraDoEnvio);
-    progresso->addWidget(parar);
+    progresso->addWidget(m_pararEnvio);
     linhaDoEnvio->addWidget(textoDoEnvio);
     linhaDoEnvio->addLayout(progresso);
     envio->hide();
@@ -248,35 +276,16 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
                 barraDoEnvio->setValue(enviados);
                 barraDoEnvio->setAccessibleDescription(texto);
             });
+    return envio;
+}
 
-    auto* salvarLinha = new QHBoxLayout;
-    salvarLinha->setSpacing(0);
-    salvarLinha->addStretch(1);
-    salvarLinha->addWidget(m_salvar);
-    salvarLinha->addWidget(envio);
-    salvarLinha->addStretch(1);
-
-    auto* layout = new QVBoxLayout(m_areaDasVagas);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->setSpacing(0);
-    layout->addWidget(m_lista, 1);
-    layout->addWidget(m_legenda);
-    layout->addLayout(salvarLinha);
-    m_coluna->addWidget(m_areaDasVagas, 1);
-
-    setTabOrder(m_estabelecimentos, m_lista);
-    setTabOrder(m_lista, m_salvar);
-
-    criarArredores();
-    // The marks of selected and pending spaces.
-    m_lista->setItemDelegate(new VagaMarcasDelegate(m_lista));
-    m_painel->setLista(m_lista);
-    // Keyboard order: the location, the filters, the grid, saving, then the panel.
+// Keyboard order: the location, the filters, the grid, saving, then the panel.
+void GerenciamentoDeReserva::ordenarTeclado() {
     setTabOrder(m_estabelecimentos, m_filtros->busca());
     setTabOrder(m_filtros->limpar(), m_lista);
     setTabOrder(m_lista, m_salvar);
-    setTabOrder(m_salvar, parar);
-    setTabOrder(parar, m_painel->editarSelecionadas());
+    setTabOrder(m_salvar, m_pararEnvio);
+    setTabOrder(m_pararEnvio, m_painel->editarSelecionadas());
 }
 
 void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {

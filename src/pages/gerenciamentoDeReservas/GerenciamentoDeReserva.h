@@ -16,11 +16,13 @@ class QVBoxLayout;
 
 // The reservation management screen "Gerenciamento de reservas": in the middle of the
 // window a 500 by 500 box with the accent border holding the drop-down list of locations
-// and, below it, either the progress indicator (while a load runs) or the grid of the chosen
-// location's spaces, the legend of the kinds and "Salvar Alterações".
+// and, below it, either the progress indicator (while a load runs), a failed load's text with
+// "Tentar novamente", or the grid of the chosen location's spaces, the legend of the kinds and
+// "Salvar Alterações".
 //
 // Around the box: above it the search and filter row, beside it the panel with the
-// occupancy, the selection, the export and the pending edits.
+// occupancy, the selection, the export and the pending edits. The grid, the legend, the save
+// button, the filter row and the panel are made the first time a load ends.
 class GerenciamentoDeReserva : public AdminScaffold {
     Q_OBJECT
     // Edits not yet saved; the window asks before closing while any screen holds some.
@@ -28,18 +30,6 @@ class GerenciamentoDeReserva : public AdminScaffold {
 public:
     explicit GerenciamentoDeReserva(QWidget* parent = nullptr);
 
-    GerenciamentoDeReservaState* state() const { return m_state; }
-    QComboBox* estabelecimentos() const { return m_estabelecimentos; }
-    CircularProgress* progresso() const { return m_progresso; }
-    // A failed load: its text and "Tentar novamente", in place of the progress indicator.
-    QWidget* falha() const { return m_falha; }
-    // The grid, the legend and the save button exist from the first time they show.
-    ListaDeVagas* lista() const { return m_lista; }
-    QWidget* legenda() const { return m_legenda; }
-    QPushButton* salvarAlteracoes() const { return m_salvar; }
-    // The filter row and the side panel exist from the first time the grid shows.
-    BarraDeFiltros* filtros() const { return m_filtros; }
-    PainelDeVagas* painel() const { return m_painel; }
     int alteracoesPendentes() const;
 
 protected:
@@ -54,6 +44,9 @@ private:
     void mostrarEstabelecimentos();
     void mostrarCarga();
     void criarAreaDasVagas();
+    void criarBotaoSalvar();
+    QWidget* criarEnvio();
+    void ordenarTeclado();
     void montarArredores(QWidget* conteudo);
     void criarArredores();
     QWidget* buildLegenda();
@@ -70,6 +63,7 @@ private:
     ListaDeVagas* m_lista = nullptr;
     QWidget* m_legenda = nullptr;
     QPushButton* m_salvar = nullptr;
+    QPushButton* m_pararEnvio = nullptr;
     QGridLayout* m_arredores = nullptr;
     BarraDeFiltros* m_filtros = nullptr;
     PainelDeVagas* m_painel = nullptr;

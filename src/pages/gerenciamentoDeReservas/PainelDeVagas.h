@@ -21,13 +21,10 @@ public:
     // The grid whose selection "Editar selecionadas" works on; set once the grid exists.
     void setLista(ListaDeVagas* lista);
 
-    QLabel* ocupacao() const { return m_ocupacao; }
-    QLabel* selecionadas() const { return m_selecionadas; }
+    // The panel's first control in the keyboard order; the screen puts it after the grid.
     QPushButton* editarSelecionadas() const { return m_editarSelecionadas; }
-    QPushButton* exportar() const { return m_exportar; }
-    QLabel* pendentes() const { return m_pendentes; }
-    QPushButton* descartar() const { return m_descartar; }
 
+private:
     // "Descartar alterações" without the question (the question answered yes).
     void descartarSemPerguntar();
     // Writes the shown spaces to `arquivo`; false (with a message) when it cannot.
@@ -38,7 +35,6 @@ public:
     // Reads edits from `arquivo` and opens their preview; "Aplicar" queues them.
     void importarDe(const QString& arquivo);
 
-private:
     void mostrarResumo();
     void mostrarPendentes();
     void mostrarSelecao(int quantidade);

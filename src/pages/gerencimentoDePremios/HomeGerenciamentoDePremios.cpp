@@ -1,6 +1,7 @@
 #include "pages/gerencimentoDePremios/HomeGerenciamentoDePremios.h"
 
 #include "app/MessageBar.h"
+#include "app/Theme.h"
 #include "core/Plural.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerencimentoDePremios/CacheDeImagens.h"
@@ -34,6 +35,11 @@ QPushButton* botao(const QString& texto, const char* nome, QWidget* parent) {
     button->setFixedHeight(45);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: black; border: 1px solid %1;"
+                       " border-radius: 4px; font-size: 14px; padding: 0 16px; }")
+            .arg(Theme::accentCss()) +
+        Theme::outlinedButtonStatesCss(QStringLiteral("QPushButton")));
     return button;
 }
 
@@ -55,11 +61,6 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
     conteudo->setObjectName(QStringLiteral("paginaPremios"));
     conteudo->setStyleSheet(QStringLiteral(
         "QWidget#paginaPremios { background: white; }"
-        "QPushButton#adicionarProduto, QPushButton#limparTudo { background: white; color: black;"
-        " border: 1px solid #8DCBC8; border-radius: 4px; font-size: 14px; padding: 0 16px; }"
-        "QPushButton#adicionarProduto:hover, QPushButton#limparTudo:hover { background: #F2FAF9; }"
-        "QPushButton#adicionarProduto:focus, QPushButton#limparTudo:focus { border: 2px solid #0D3B39; background: #E3F3F2; }"
-        "QPushButton#adicionarProduto:pressed, QPushButton#limparTudo:pressed { background: #D2ECEA; }"
         "QLabel#contagemPremios { color: black; font-size: 15px; }"));
 
     auto* coluna = new QVBoxLayout(conteudo);
@@ -118,7 +119,8 @@ HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
     m_pagina->setWidget(conteudo);
     setContent(m_pagina);
 
-    connect(m_state, &HomeGerenciamentoDePremiosState::changed, this, &HomeGerenciamentoDePremios::mostrarProdutos);
+    connect(m_state, &HomeGerenciamentoDePremiosState::produtosChanged, this,
+            &HomeGerenciamentoDePremios::mostrarProdutos);
     connect(m_state, &HomeGerenciamentoDePremiosState::messageRequested, this, [this](const QString& text) {
         if (MessageBar* bar = MessageBar::of(this)) {
             bar->show(text);

@@ -24,7 +24,7 @@ void HomeGerenciamentoDePremiosState::adicionarProduto() {
         return;
     }
     m_produtos.append(produto);
-    Q_EMIT changed();
+    Q_EMIT produtosChanged();
     limparCampos();
 }
 
@@ -33,12 +33,12 @@ void HomeGerenciamentoDePremiosState::excluirProduto(int posicao) {
         return;
     }
     m_produtos.removeAt(posicao);
-    Q_EMIT changed();
+    Q_EMIT produtosChanged();
 }
 
 void HomeGerenciamentoDePremiosState::limparTudo() {
     m_produtos.clear();
-    Q_EMIT changed();
+    Q_EMIT produtosChanged();
     limparCampos();
     Diagnostics::line(QStringLiteral("Todos os campos foram limpos."));
 }

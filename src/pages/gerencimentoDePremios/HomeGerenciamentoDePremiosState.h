@@ -45,7 +45,8 @@ public:
     void limparTudo();
 
 Q_SIGNALS:
-    void changed();
+    // A prize was added or removed.
+    void produtosChanged();
     void messageRequested(const QString& text);
 
 private:

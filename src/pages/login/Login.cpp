@@ -208,7 +208,8 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
     // The e-mail box takes the typing as soon as the window shows.
     m_email->setFocus(Qt::OtherFocusReason);
 
-    connect(m_state, &LoginState::changed, this, &Login::refresh);
+    connect(m_state, &LoginState::obscurePasswordChanged, this, &Login::showObscured);
+    connect(m_state, &LoginState::loadingChanged, this, &Login::showLoading);
     connect(m_state, &LoginState::signedIn, this, [this] {
         if (NavigationStack* stack = NavigationStack::of(this)) {
             stack->push(new GerenciamentoDeReserva);
@@ -219,11 +220,11 @@ Login::Login(QWidget* parent) : QWidget(parent), m_state(new LoginState(this)) {
             bar->show(text);
         }
     });
-    refresh();
+    showObscured(m_state->obscurePassword());
+    showLoading(m_state->isLoading());
 }
 
-void Login::refresh() {
-    const bool hidden = m_state->obscurePassword();
+void Login::showObscured(bool hidden) {
     m_password->setObscured(hidden);
     // Open eye while the password is hidden; crossed-out eye while it shows.
     const QString iconSource = hidden ? openEyeIcon : closedEyeIcon;
@@ -234,8 +235,9 @@ void Login::refresh() {
     const QString eyeName = hidden ? QStringLiteral("Mostrar senha") : QStringLiteral("Ocultar senha");
     m_eye->setAccessibleName(eyeName);
     m_eye->setToolTip(eyeName);
+}
 
-    const bool loading = m_state->isLoading();
+void Login::showLoading(bool loading) {
     m_loginButton->setText(loading ? QString() : QStringLiteral("Login"));
     m_progress->setVisible(loading);
 }

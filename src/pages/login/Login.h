@@ -19,7 +19,8 @@ public:
     LoginState* state() const { return m_state; }
 
 private:
-    void refresh();
+    void showObscured(bool hidden);
+    void showLoading(bool loading);
     void openSignUp();
 
     LoginState* m_state;

@@ -33,7 +33,7 @@ LoginState::LoginState(QObject* parent)
 
 void LoginState::toggleObscurePassword() {
     m_obscurePassword = !m_obscurePassword;
-    Q_EMIT changed();
+    Q_EMIT obscurePasswordChanged(m_obscurePassword);
 }
 
 void LoginState::signIn() {
@@ -60,6 +60,9 @@ void LoginState::finishAttempt(bool succeeded, const QString& failure) {
 }
 
 void LoginState::setLoading(bool loading) {
+    if (m_isLoading == loading) {
+        return;
+    }
     m_isLoading = loading;
-    Q_EMIT changed();
+    Q_EMIT loadingChanged(m_isLoading);
 }

@@ -31,8 +31,8 @@ public:
     void signIn();
 
 Q_SIGNALS:
-    // isLoading or obscurePassword changed: the screen redraws.
-    void changed();
+    void loadingChanged(bool loading);
+    void obscurePasswordChanged(bool obscured);
     // A sign-in succeeded: the screen pushes the reservation management screen.
     void signedIn();
     // A text for the message bar.

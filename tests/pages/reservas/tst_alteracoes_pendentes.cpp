@@ -8,8 +8,6 @@
 #include "app/SetupLocator.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
-#include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
-#include "pages/gerenciamentoDeReservas/PainelDeVagas.h"
 #include "services/StorageService.h"
 #include "widgets/EditarSelecionadasDialog.h"
 #include "widgets/EditarVagaDialog.h"
@@ -25,6 +23,8 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -67,6 +68,37 @@ QStringList ids(const QList<ParkingSpaceModel>& list) {
     return result;
 }
 
+// A control of `janela` by its object name.
+template <typename T>
+T* controle(const QWidget* janela, const char* nome) {
+    return janela->findChild<T*>(QString::fromLatin1(nome));
+}
+
+// Answers the next file dialog over `janela` as the administrator does: `arquivo` written as
+// the file name in the real dialog, then its "Salvar" or "Abrir" button clicked.
+void responderArquivo(QWidget* janela, const QString& arquivo) {
+    auto* espera = new QTimer(janela);
+    QObject::connect(espera, &QTimer::timeout, espera, [janela, espera, arquivo] {
+        auto* dialogo = janela->findChild<QFileDialog*>();
+        if (!dialogo || !dialogo->isVisible()) {
+            return;
+        }
+        espera->stop();
+        espera->deleteLater();
+        auto* nome = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* botoes = dialogo->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!nome || !botoes) {
+            qWarning("the file dialog has no file name box or no buttons");
+            dialogo->reject();
+            return;
+        }
+        nome->setText(arquivo);
+        const bool gravar = dialogo->acceptMode() == QFileDialog::AcceptSave;
+        QTest::mouseClick(botoes->button(gravar ? QDialogButtonBox::Save : QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    espera->start(10);
+}
+
 struct Janela {
     std::unique_ptr<AppRoot> root;
     std::shared_ptr<QStringList> mensagens = std::make_shared<QStringList>();
@@ -83,13 +115,32 @@ struct Janela {
     }
 
     GerenciamentoDeReserva* tela() const { return qobject_cast<GerenciamentoDeReserva*>(root->stack()->widget(0)); }
-    GerenciamentoDeReservaState* state() const { return tela()->state(); }
+    GerenciamentoDeReservaState* state() const { return tela()->findChild<GerenciamentoDeReservaState*>(); }
     void escolher() const {
         state()->selecionarEstabelecimento(0);
         QTRY_VERIFY_WITH_TIMEOUT(!state()->isLoading(), 10000);
     }
-    void salvar() const { QTest::mouseClick(tela()->salvarAlteracoes(), Qt::LeftButton); }
+    void salvar() const { QTest::mouseClick(controle<QPushButton>(tela(), "salvarAlteracoesButton"), Qt::LeftButton); }
     ListaDeVagas* grade() const { return root->findChild<ListaDeVagas*>(QStringLiteral("listaDeVagas")); }
+    // A control of the screen by its object name.
+    template <typename T>
+    T* achar(const char* nome) const {
+        return controle<T>(tela(), nome);
+    }
+    // "Descartar alterações" and the question's `resposta` ("manterAlteracoesButton" or
+    // "confirmarDescarteButton").
+    void descartar(const char* resposta) const {
+        QTest::mouseClick(achar<QPushButton>("descartarAlteracoesButton"), Qt::LeftButton);
+        QMessageBox* pergunta = nullptr;
+        QTRY_VERIFY((pergunta = root->findChild<QMessageBox*>(QStringLiteral("descartarPergunta"))));
+        QTest::mouseClick(pergunta->findChild<QPushButton*>(QString::fromLatin1(resposta)), Qt::LeftButton);
+        QTRY_VERIFY(!root->findChild<QMessageBox*>(QStringLiteral("descartarPergunta")));
+    }
+    // A click on the panel's button `botao` and the file dialog it opens answered with `arquivo`.
+    void escolherArquivo(const char* botao, const QString& arquivo) const {
+        responderArquivo(root.get(), arquivo);
+        QTest::mouseClick(achar<QPushButton>(botao), Qt::LeftButton);
+    }
     const ParkingSpaceModel& vaga(const QString& id) const {
         const int linha = state()->vagas()->linhaDe(id);
         if (linha < 0) {
@@ -117,6 +168,23 @@ struct Janela {
         return posicoes;
     }
 };
+
+// Chooses `texto` in a closed drop-down list with the arrow keys, as the keyboard does.
+void escolherNaLista(QComboBox* lista, const QString& texto) {
+    const int alvo = lista->findText(texto);
+    for (int passos = lista->count(); passos > 0 && lista->currentIndex() < alvo; --passos) {
+        QTest::keyClick(lista, Qt::Key_Down);
+    }
+    for (int passos = lista->count(); passos > 0 && lista->currentIndex() > alvo; --passos) {
+        QTest::keyClick(lista, Qt::Key_Up);
+    }
+}
+
+// Replaces the text of `caixa` as the keyboard does: all of it selected, then typed over.
+void digitar(QLineEdit* caixa, const QString& texto) {
+    QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caixa, texto);
+}
 
 QString texto(const QWidget* w) {
     return qobject_cast<const QLabel*>(w)->text();
@@ -330,7 +398,7 @@ private Q_SLOTS:
 
         // "Descartar alterações" brings back the accepted value of s1, not the last load's.
         janela.state()->editarVaga(edited(QStringLiteral("s1"), 8));
-        janela.tela()->painel()->descartarSemPerguntar();
+        janela.descartar("confirmarDescarteButton");
         QCOMPARE(janela.vaga(QStringLiteral("s1")).floor(), 4);
         QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
     }
@@ -370,9 +438,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("falta/vagas.csv"));
         const QString xlsx = dir.filePath(QStringLiteral("falta/vagas.xlsx"));
-        QVERIFY(!janela.tela()->painel()->exportarPara(csv));
-        QVERIFY(!janela.tela()->painel()->exportarPlanilhaPara(xlsx));
-        QVERIFY(janela.tela()->painel()->exportarPlanilhaPara(dir.filePath(QStringLiteral("vagas.xlsx"))));
+        janela.escolherArquivo("exportarCsvButton", csv);
+        janela.escolherArquivo("exportarPlanilhaButton", xlsx);
+        janela.escolherArquivo("exportarPlanilhaButton", dir.filePath(QStringLiteral("vagas.xlsx")));
         QTRY_COMPARE(janela.mensagens->size(), 3);
         const QString prefixo = QStringLiteral("Não foi possível gravar ");
         for (const auto& [mensagem, arquivo] : {std::pair{janela.mensagens->at(0), csv}, std::pair{janela.mensagens->at(1), xlsx}}) {
@@ -391,9 +459,10 @@ private Q_SLOTS:
         requestsBefore = server.requests().size();
         QTemporaryDir dir;
         const QString exportado = dir.filePath(QStringLiteral("vagas.csv"));
-        QVERIFY(janela.tela()->painel()->exportarPara(exportado));
+        janela.escolherArquivo("exportarCsvButton", exportado);
+        QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("6 vagas exportadas para ") + exportado});
         auto abrirPrevia = [&](const QString& arquivo) {
-            janela.tela()->painel()->importarDe(arquivo);
+            janela.escolherArquivo("importarPlanilhaButton", arquivo);
             QDialog* previa = nullptr;
             [&] { QTRY_VERIFY((previa = janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog")))); }();
             return previa;
@@ -435,20 +504,26 @@ private Q_SLOTS:
     void bulkEditWithNothingToChangeQueuesNothing() {
         Janela janela;
         janela.clicar(QStringLiteral("s1"), Qt::ControlModifier);
-        QTest::mouseClick(janela.tela()->painel()->editarSelecionadas(), Qt::LeftButton);
+        QTest::mouseClick(janela.achar<QPushButton>("editarSelecionadasButton"), Qt::LeftButton);
         auto* dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
-        QVERIFY(!dialog->aplicar()->isEnabled());
+        auto* ocupacao = controle<QComboBox>(dialog, "ocupacaoEmLoteCombo");
+        auto* alterarAndar = controle<QCheckBox>(dialog, "alterarAndarCheck");
+        auto* andar = controle<QLineEdit>(dialog, "andarEmLoteInput");
+        auto* aplicar = controle<QPushButton>(dialog, "aplicarEmLoteButton");
+        auto* cancelar = controle<QPushButton>(dialog, "cancelarEmLoteButton");
+        QVERIFY(ocupacao && alterarAndar && andar && aplicar && cancelar);
+        QVERIFY(!aplicar->isEnabled());
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
-        dialog->ocupacao()->setCurrentIndex(1);
-        QVERIFY(dialog->aplicar()->isEnabled());
-        dialog->ocupacao()->setCurrentIndex(0);
-        QVERIFY(!dialog->aplicar()->isEnabled());
-        dialog->alterarAndar()->setChecked(true);
-        dialog->andar()->setText(QStringLiteral("3"));
-        QVERIFY(dialog->aplicar()->isEnabled());
-        QTest::mouseClick(dialog->cancelar(), Qt::LeftButton);
+        escolherNaLista(ocupacao, QStringLiteral("Livre"));
+        QVERIFY(aplicar->isEnabled());
+        escolherNaLista(ocupacao, QStringLiteral("Manter"));
+        QVERIFY(!aplicar->isEnabled());
+        QTest::keyClick(alterarAndar, Qt::Key_Space);
+        digitar(andar, QStringLiteral("3"));
+        QVERIFY(aplicar->isEnabled());
+        QTest::mouseClick(cancelar, Qt::LeftButton);
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
     }
 
@@ -497,9 +572,8 @@ private Q_SLOTS:
     // discarding (after the question) sends nothing and shows what the API holds.
     void pendingMarksAcrossAReloadAndDiscard() {
         Janela janela;
-        PainelDeVagas* painel = janela.tela()->painel();
-        QCOMPARE(texto(painel->pendentes()), QStringLiteral("Nenhuma alteração pendente"));
-        QVERIFY(!painel->descartar()->isEnabled());
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadePendentes")), QStringLiteral("Nenhuma alteração pendente"));
+        QVERIFY(!janela.achar<QPushButton>("descartarAlteracoesButton")->isEnabled());
         QVERIFY(!janela.marcada(QStringLiteral("s2")));
 
         janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s2"), 4, QStringLiteral("Vaga 2"), false,
@@ -507,7 +581,7 @@ private Q_SLOTS:
         QVERIFY(janela.marcada(QStringLiteral("s2")));
         QVERIFY(janela.celula(QStringLiteral("s2")).data(Qt::AccessibleTextRole).toString().endsWith(
             QStringLiteral("alteração pendente")));
-        QCOMPARE(texto(painel->pendentes()), QStringLiteral("1 alteração pendente"));
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadePendentes")), QStringLiteral("1 alteração pendente"));
         QCOMPARE(janela.state()->vagas()->resumo().ocupadas(), 1);
 
         janela.escolher();  // the edit still shows, with its mark
@@ -520,16 +594,12 @@ private Q_SLOTS:
                                                      QStringLiteral("Combustion")));
         janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), -6, QStringLiteral("Vaga 3"), true,
                                                      QStringLiteral("Electric")));
-        QCOMPARE(texto(painel->pendentes()), QStringLiteral("3 alterações pendentes"));
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadePendentes")), QStringLiteral("3 alterações pendentes"));
         requestsBefore = server.requests().size();
 
         // "Manter" keeps everything; "Descartar" empties the list.
         for (const char* answer : {"manterAlteracoesButton", "confirmarDescarteButton"}) {
-            QTest::mouseClick(painel->descartar(), Qt::LeftButton);
-            QMessageBox* question = nullptr;
-            QTRY_VERIFY((question = janela.root->findChild<QMessageBox*>(QStringLiteral("descartarPergunta"))));
-            QTest::mouseClick(question->findChild<QPushButton*>(QString::fromLatin1(answer)), Qt::LeftButton);
-            QTRY_VERIFY(!janela.root->findChild<QMessageBox*>(QStringLiteral("descartarPergunta")));
+            janela.descartar(answer);
         }
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
         const ParkingSpaceModel& s3 = janela.vaga(QStringLiteral("s3"));
@@ -541,7 +611,7 @@ private Q_SLOTS:
         QVERIFY(!janela.marcada(QStringLiteral("s2")));
         QVERIFY(!janela.marcada(QStringLiteral("s3")));
         QCOMPARE(janela.state()->vagas()->resumo().ocupadas(), 2);
-        QCOMPARE(texto(painel->pendentes()), QStringLiteral("Nenhuma alteração pendente"));
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadePendentes")), QStringLiteral("Nenhuma alteração pendente"));
         QCOMPARE(server.requests().size(), requestsBefore);
     }
 
@@ -549,21 +619,20 @@ private Q_SLOTS:
     // the grid would show values the API no longer holds. It comes back when the save ends.
     void noDiscardWhileASaveSends() {
         Janela janela;
-        PainelDeVagas* painel = janela.tela()->painel();
         janela.state()->editarVaga(edited(QStringLiteral("s1")));
         janela.state()->editarVaga(edited(QStringLiteral("s2")));
-        QVERIFY(painel->descartar()->isEnabled());
+        QVERIFY(janela.achar<QPushButton>("descartarAlteracoesButton")->isEnabled());
         server.enqueue(ScriptedResponse::json(201, "").held());
         server.enqueue(ScriptedResponse::json(500, R"({"error":"falhou"})"));
         janela.salvar();
         QTRY_COMPARE(server.heldCount(), 1);
-        QVERIFY(!painel->descartar()->isEnabled());
+        QVERIFY(!janela.achar<QPushButton>("descartarAlteracoesButton")->isEnabled());
         janela.state()->descartarAlteracoes();
         QCOMPARE(ids(janela.state()->vagasEditadas()), (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
         server.releaseHeld();
         QTRY_COMPARE(janela.mensagens->size(), 1);
         QVERIFY(janela.mensagens->first().startsWith(QStringLiteral("Erro ao salvar alterações: ")));
-        QVERIFY(painel->descartar()->isEnabled());
+        QVERIFY(janela.achar<QPushButton>("descartarAlteracoesButton")->isEnabled());
         QCOMPARE(ids(janela.state()->vagasEditadas()), QStringList{QStringLiteral("s2")});
     }
 
@@ -572,22 +641,23 @@ private Q_SLOTS:
     // "Manter"; "Salvar Alterações" sends them as single edits.
     void bulkEditOfASelection() {
         Janela janela;
-        PainelDeVagas* painel = janela.tela()->painel();
-        QVERIFY(!painel->editarSelecionadas()->isEnabled());
+        QVERIFY(!janela.achar<QPushButton>("editarSelecionadasButton")->isEnabled());
         janela.clicar(QStringLiteral("s5"), Qt::ControlModifier);
         janela.clicar(QStringLiteral("s1"), Qt::ControlModifier);
         janela.clicar(QStringLiteral("s3"), Qt::ShiftModifier);  // s1 to s3, instead of the rest
         janela.clicar(QStringLiteral("s5"), Qt::ControlModifier);
         QVERIFY(!janela.root->findChild<EditarVagaDialog*>());
         QCOMPARE(janela.selecionadas(), (QList<int>{0, 1, 2, 4}));
-        QCOMPARE(texto(painel->selecionadas()), QStringLiteral("4 vagas selecionadas"));
-        QVERIFY(painel->editarSelecionadas()->isEnabled());
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadeSelecionadas")), QStringLiteral("4 vagas selecionadas"));
+        QVERIFY(janela.achar<QPushButton>("editarSelecionadasButton")->isEnabled());
 
-        QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
+        QTest::mouseClick(janela.achar<QPushButton>("editarSelecionadasButton"), Qt::LeftButton);
         auto* dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
-        dialog->ocupacao()->setCurrentIndex(2);  // "Ocupada"; kind and floor kept
-        QTest::mouseClick(dialog->aplicar(), Qt::LeftButton);
+        auto* ocupacao = controle<QComboBox>(dialog, "ocupacaoEmLoteCombo");
+        QVERIFY(ocupacao);
+        escolherNaLista(ocupacao, QStringLiteral("Ocupada"));  // kind and floor kept
+        QTest::mouseClick(controle<QPushButton>(dialog, "aplicarEmLoteButton"), Qt::LeftButton);
         QTRY_VERIFY(!janela.root->findChild<EditarSelecionadasDialog*>());
         const QList<ParkingSpaceModel>& queued = janela.state()->vagasEditadas();
         QCOMPARE(ids(queued), (QStringList{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),
@@ -608,16 +678,21 @@ private Q_SLOTS:
         janela.grade()->setFocus();
         QTest::keyClick(janela.grade(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(janela.selecionadas(), (QList<int>{0, 1, 2, 3, 4, 5}));
-        QCOMPARE(texto(painel->selecionadas()), QStringLiteral("6 vagas selecionadas"));
-        QTest::mouseClick(painel->editarSelecionadas(), Qt::LeftButton);
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadeSelecionadas")), QStringLiteral("6 vagas selecionadas"));
+        QTest::mouseClick(janela.achar<QPushButton>("editarSelecionadasButton"), Qt::LeftButton);
         dialog = janela.root->findChild<EditarSelecionadasDialog*>();
         QVERIFY(dialog);
-        dialog->tipo()->setCurrentIndex(3);  // "Pcd"
-        dialog->alterarAndar()->setChecked(true);
-        dialog->andar()->setText(QStringLiteral("x"));
-        QVERIFY(!dialog->aplicar()->isEnabled());
-        dialog->andar()->setText(QStringLiteral("-2"));
-        QTest::mouseClick(dialog->aplicar(), Qt::LeftButton);
+        auto* tipo = controle<QComboBox>(dialog, "tipoEmLoteCombo");
+        auto* alterarAndar = controle<QCheckBox>(dialog, "alterarAndarCheck");
+        auto* andar = controle<QLineEdit>(dialog, "andarEmLoteInput");
+        auto* aplicar = controle<QPushButton>(dialog, "aplicarEmLoteButton");
+        QVERIFY(tipo && alterarAndar && andar && aplicar);
+        escolherNaLista(tipo, QStringLiteral("Pcd"));
+        QTest::keyClick(alterarAndar, Qt::Key_Space);
+        digitar(andar, QStringLiteral("x"));
+        QVERIFY(!aplicar->isEnabled());
+        digitar(andar, QStringLiteral("-2"));
+        QTest::mouseClick(aplicar, Qt::LeftButton);
         QCOMPARE(queued.size(), 10);
         const QList<bool> occupied{true, true, true, false, true, false};
         for (int i = 0; i < 6; ++i) {
@@ -628,8 +703,9 @@ private Q_SLOTS:
         }
         QTest::keyClick(janela.grade(), Qt::Key_Escape);
         QCOMPARE(janela.selecionadas(), QList<int>{});
-        QCOMPARE(texto(painel->selecionadas()), QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)"));
-        QVERIFY(!painel->editarSelecionadas()->isEnabled());
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadeSelecionadas")),
+                 QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)"));
+        QVERIFY(!janela.achar<QPushButton>("editarSelecionadasButton")->isEnabled());
 
         requestsBefore = server.requests().size();
         for (int i = 0; i < 10; ++i) {
@@ -652,48 +728,52 @@ private Q_SLOTS:
     // out of the grid.
     void filtersStayAcrossLoads() {
         Janela janela;
-        BarraDeFiltros* filtros = janela.tela()->filtros();
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
+        auto* busca = janela.achar<QLineEdit>("buscaVagaInput");
+        auto* status = janela.achar<QComboBox>("filtroStatusCombo");
+        auto* andar = janela.achar<QComboBox>("filtroAndarCombo");
+        QVERIFY(busca && status && andar);
+        const auto contagem = [&janela] { return texto(janela.achar<QLabel>("contagemDeVagas")); };
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 6 de 6 vagas"));
         janela.clicar(QStringLiteral("s3"), Qt::ControlModifier);
-        QCOMPARE(texto(janela.tela()->painel()->selecionadas()), QStringLiteral("1 vaga selecionada"));
-        QTest::keyClicks(filtros->busca(), QStringLiteral("VAGA"));
-        filtros->status()->setCurrentIndex(1);  // "Livres"
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadeSelecionadas")), QStringLiteral("1 vaga selecionada"));
+        QTest::keyClicks(busca, QStringLiteral("VAGA"));
+        escolherNaLista(status, QStringLiteral("Livres"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 4 de 6 vagas"));
         QCOMPARE(janela.grade()->grade()->quantidade(), 4);
         // Another filter, another list: the selection starts over.
         QCOMPARE(janela.selecionadas(), QList<int>{});
-        QCOMPARE(texto(janela.tela()->painel()->selecionadas()),
+        QCOMPARE(texto(janela.achar<QLabel>("quantidadeSelecionadas")),
                  QStringLiteral("Nenhuma vaga selecionada (Ctrl+clique, Shift+clique)"));
         QCOMPARE(ListaDeVagas::vagaEm(janela.grade()->grade()->index(0, 3))->id(), QStringLiteral("s6"));
         janela.escolher();
-        QCOMPARE(filtros->busca()->text(), QStringLiteral("VAGA"));
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
+        QCOMPARE(busca->text(), QStringLiteral("VAGA"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 4 de 6 vagas"));
         QCOMPARE(janela.grade()->grade()->quantidade(), 4);
 
         // Emptying the search and typing it again finds the same spaces.
-        filtros->status()->setCurrentIndex(0);
-        QTest::keyClick(filtros->busca(), Qt::Key_End);
+        escolherNaLista(status, QStringLiteral("Livres e ocupadas"));
+        QTest::keyClick(busca, Qt::Key_End);
         for (int i = 0; i < 4; ++i) {
-            QTest::keyClick(filtros->busca(), Qt::Key_Backspace);
+            QTest::keyClick(busca, Qt::Key_Backspace);
         }
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
-        QTest::keyClicks(filtros->busca(), QStringLiteral("V"));
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
-        QTest::keyClick(filtros->busca(), Qt::Key_Backspace);
-        QTest::keyClicks(filtros->busca(), QStringLiteral("VAGA"));
-        filtros->status()->setCurrentIndex(1);  // "Livres"
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 4 de 6 vagas"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QTest::keyClicks(busca, QStringLiteral("V"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QTest::keyClick(busca, Qt::Key_Backspace);
+        QTest::keyClicks(busca, QStringLiteral("VAGA"));
+        escolherNaLista(status, QStringLiteral("Livres"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 4 de 6 vagas"));
 
         janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
                                                      QStringLiteral("Electric")));
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 3 de 6 vagas"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 3 de 6 vagas"));
         QVERIFY(!janela.celula(QStringLiteral("s1")).isValid());
 
-        filtros->andar()->setCurrentIndex(filtros->andar()->findText(QStringLiteral("Andar 2")));
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 2 de 6 vagas"));
-        QTest::mouseClick(filtros->limpar(), Qt::LeftButton);
-        QCOMPARE(texto(filtros->contagem()), QStringLiteral("Mostrando 6 de 6 vagas"));
-        QVERIFY(filtros->busca()->text().isEmpty());
+        escolherNaLista(andar, QStringLiteral("Andar 2"));
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 2 de 6 vagas"));
+        QTest::mouseClick(janela.achar<QPushButton>("limparFiltrosButton"), Qt::LeftButton);
+        QCOMPARE(contagem(), QStringLiteral("Mostrando 6 de 6 vagas"));
+        QVERIFY(busca->text().isEmpty());
         QVERIFY(!janela.state()->visiveis()->ativo());
     }
 
@@ -750,8 +830,9 @@ private Q_SLOTS:
         // A second screen on the stack, with one edit of its own.
         auto* segunda = new GerenciamentoDeReserva;
         janela.root->stack()->push(segunda);
-        QTRY_VERIFY(!segunda->state()->isLoading());
-        segunda->state()->editarVaga(edited(QStringLiteral("s2")));
+        auto* estadoDaSegunda = segunda->findChild<GerenciamentoDeReservaState*>();
+        QTRY_VERIFY(!estadoDaSegunda->isLoading());
+        estadoDaSegunda->editarVaga(edited(QStringLiteral("s2")));
 
         QVERIFY(!janela.root->close());
         QCOMPARE(questions, 1);

@@ -85,6 +85,34 @@ StorageService& storage() {
     return locator().get<StorageService>();
 }
 
+// A control of `tela` by its object name.
+template <typename T>
+T* controle(const QWidget* tela, const char* nome) {
+    return tela->findChild<T*>(QString::fromLatin1(nome));
+}
+
+// Chooses item `index` of a drop-down list as the keyboard does: F4 opens the list, the
+// arrows move to the item and Enter chooses it (also the item already shown).
+void escolherNaLista(QComboBox* lista, int index) {
+    QTest::keyClick(lista, Qt::Key_F4);
+    QAbstractItemView* itens = lista->view();
+    QTRY_VERIFY(itens->isVisible());
+    if (!itens->currentIndex().isValid()) {
+        QTest::keyClick(itens, Qt::Key_Down);
+    }
+    for (int passos = lista->count(); passos > 0 && itens->currentIndex().row() < index; --passos) {
+        QTest::keyClick(itens, Qt::Key_Down);
+    }
+    for (int passos = lista->count(); passos > 0 && itens->currentIndex().row() > index; --passos) {
+        QTest::keyClick(itens, Qt::Key_Up);
+    }
+    QTest::keyClick(itens, Qt::Key_Return);
+    // The window is active again once the list closes, as a window manager makes it.
+    QTRY_VERIFY(!itens->isVisible());
+    lista->window()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), lista->window());
+}
+
 // A window whose first screen is `make()`, with the messages its bar shows.
 struct Janela {
     std::unique_ptr<AppRoot> root;
@@ -100,13 +128,13 @@ struct Janela {
     }
 
     GerenciamentoDeReserva* tela() const { return qobject_cast<GerenciamentoDeReserva*>(root->stack()->widget(0)); }
-    GerenciamentoDeReservaState* state() const { return tela()->state(); }
+    GerenciamentoDeReservaState* state() const { return tela()->findChild<GerenciamentoDeReservaState*>(); }
 
     void esperarCarga() const { QTRY_VERIFY_WITH_TIMEOUT(!state()->isLoading(), 10000); }
 
     // The administrator picks item `index` of the drop-down list.
     void escolher(int index) const {
-        Q_EMIT tela()->estabelecimentos()->activated(index);
+        escolherNaLista(controle<QComboBox>(tela(), "estabelecimentoCombo"), index);
         esperarCarga();
     }
 };
@@ -142,12 +170,12 @@ private Q_SLOTS:
         QCOMPARE(tela->appBar()->titulo(), QStringLiteral("Gerenciamento de reservas"));
         // Created: loading, nothing to choose yet.
         QVERIFY(janela.state()->isLoading());
-        QVERIFY(tela->progresso()->isVisible());
-        QVERIFY(!tela->estabelecimentos()->isEnabled());
-        QVERIFY(!tela->lista());
+        QVERIFY(controle<CircularProgress>(tela, "circularProgress")->isVisible());
+        QVERIFY(!controle<QComboBox>(tela, "estabelecimentoCombo")->isEnabled());
+        QVERIFY(!tela->findChild<ListaDeVagas*>());
 
         janela.esperarCarga();
-        QComboBox* lista = tela->estabelecimentos();
+        QComboBox* lista = controle<QComboBox>(tela, "estabelecimentoCombo");
         QVERIFY(lista->isEnabled());
         QCOMPARE(lista->count(), 2);
         QCOMPARE(lista->itemText(0), QStringLiteral("Centro"));
@@ -155,13 +183,13 @@ private Q_SLOTS:
         QCOMPARE(lista->currentIndex(), -1);
         QCOMPARE(lista->currentText(), QString());
         QCOMPARE(janela.state()->estabelecimentoSelecionado(), -1);
-        QVERIFY(!tela->progresso()->isVisible());
-        QVERIFY(tela->lista()->isVisible());
-        QVERIFY(mostradas(tela->lista()).isEmpty());
-        QVERIFY(tela->salvarAlteracoes()->isVisible());
-        QCOMPARE(tela->salvarAlteracoes()->text(), QStringLiteral("Salvar Alterações"));
+        QVERIFY(!controle<CircularProgress>(tela, "circularProgress")->isVisible());
+        QVERIFY(tela->findChild<ListaDeVagas*>()->isVisible());
+        QVERIFY(mostradas(tela->findChild<ListaDeVagas*>()).isEmpty());
+        QVERIFY(controle<QPushButton>(tela, "salvarAlteracoesButton")->isVisible());
+        QCOMPARE(controle<QPushButton>(tela, "salvarAlteracoesButton")->text(), QStringLiteral("Salvar Alterações"));
         QStringList legenda;
-        for (QLabel* rotulo : tela->legenda()->findChildren<QLabel*>(QStringLiteral("legendaRotulo"))) {
+        for (QLabel* rotulo : controle<QWidget>(tela, "legenda")->findChildren<QLabel*>(QStringLiteral("legendaRotulo"))) {
             legenda.append(rotulo->text());
         }
         QCOMPARE(legenda, (QStringList{QStringLiteral("Elétrico"), QStringLiteral("Combustão"), QStringLiteral("Outros")}));
@@ -191,8 +219,8 @@ private Q_SLOTS:
                                  QStringLiteral("A2"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10"),
                                  QStringLiteral("Aberta"), QStringLiteral("Coberta")};
         QCOMPARE(names(janela.state()->vagas()->mostradas()), sorted);
-        QCOMPARE(names(mostradas(janela.tela()->lista())), sorted);
-        QCOMPARE(janela.tela()->estabelecimentos()->currentText(), QStringLiteral("Norte"));
+        QCOMPARE(names(mostradas(janela.tela()->findChild<ListaDeVagas*>())), sorted);
+        QCOMPARE(controle<QComboBox>(janela.tela(), "estabelecimentoCombo")->currentText(), QStringLiteral("Norte"));
         QCOMPARE(newRequests().size(), 1);
         QCOMPARE(newRequests().first().body, QByteArray(R"({"locationIds":[],"includeParkingSpaces":true})"));
 
@@ -200,16 +228,48 @@ private Q_SLOTS:
         janela.escolher(1);
         QCOMPARE(newRequests().size(), 2);
         janela.escolher(0);
-        QCOMPARE(names(mostradas(janela.tela()->lista())),
+        QCOMPARE(names(mostradas(janela.tela()->findChild<ListaDeVagas*>())),
                  (QStringList{QStringLiteral("Vaga 1"), QStringLiteral("Vaga 2"), QStringLiteral("Vaga 10")}));
         QVERIFY(janela.mensagens->isEmpty());
+    }
+
+    // Tab from the list of locations goes through the filters, the grid, "Salvar Alterações"
+    // and the panel, and Shift+Tab comes back the same way.
+    void keyboardOrder() {
+        Janela janela;
+        janela.esperarCarga();
+        janela.escolher(0);
+        auto* localizacoes = controle<QComboBox>(janela.tela(), "estabelecimentoCombo");
+        localizacoes->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), localizacoes);
+        const auto percorrer = [](Qt::Key tecla, int passos) {
+            QStringList nomes;
+            for (int i = 0; i < passos && QApplication::focusWidget(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), tecla,
+                                tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                nomes.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            }
+            return nomes;
+        };
+        const QStringList ida = percorrer(Qt::Key_Tab, 9);
+        // "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off: nothing
+        // to clear, select or discard.
+        QCOMPARE(ida, (QStringList{QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
+                                   QStringLiteral("filtroStatusCombo"), QStringLiteral("filtroAndarCombo"),
+                                   QStringLiteral("listaDeVagas"), QStringLiteral("salvarAlteracoesButton"),
+                                   QStringLiteral("exportarCsvButton"), QStringLiteral("exportarPlanilhaButton"),
+                                   QStringLiteral("importarPlanilhaButton")}));
+        // Back from the last control reached: the same controls the other way round.
+        QStringList esperada = QStringList{QStringLiteral("estabelecimentoCombo")} + ida.first(ida.size() - 1);
+        std::reverse(esperada.begin(), esperada.end());
+        QCOMPARE(percorrer(Qt::Key_Backtab, 9), esperada);
     }
 
     void anEditShowsAtOnceAndIsQueued() {
         Janela janela;
         janela.esperarCarga();
         janela.escolher(0);
-        ListaDeVagas* grade = janela.tela()->lista();
+        ListaDeVagas* grade = janela.tela()->findChild<ListaDeVagas*>();
         QSignalSpy resets(grade->grade(), &QAbstractItemModel::modelReset);
         QSignalSpy changes(grade->grade(), &QAbstractItemModel::dataChanged);
 
@@ -235,8 +295,8 @@ private Q_SLOTS:
         // Reloading keeps showing the pending edit, with its mark, over the API's value; what
         // the API holds stays known for a discard.
         janela.escolher(0);
-        QCOMPARE(mostradas(janela.tela()->lista()).at(1).type(), QStringLiteral("Electric"));
-        QVERIFY(janela.tela()->lista()->grade()->celula(1).data(VagasModel::PendenteRole).toBool());
+        QCOMPARE(mostradas(janela.tela()->findChild<ListaDeVagas*>()).at(1).type(), QStringLiteral("Electric"));
+        QVERIFY(janela.tela()->findChild<ListaDeVagas*>()->grade()->celula(1).data(VagasModel::PendenteRole).toBool());
         QCOMPARE(janela.state()->vagas()->confirmada(1).type(), QStringLiteral("Combustion"));
         QCOMPARE(janela.state()->vagasEditadas().size(), 1);
     }
@@ -255,7 +315,7 @@ private Q_SLOTS:
         server.enqueue(ScriptedResponse::json(400, R"({"error":"Vaga inexistente"})"));
         DiagnosticsCapture capture;
 
-        QTest::mouseClick(janela.tela()->salvarAlteracoes(), Qt::LeftButton);
+        QTest::mouseClick(controle<QPushButton>(janela.tela(), "salvarAlteracoesButton"), Qt::LeftButton);
         const QString expected = QStringLiteral("Erro ao salvar alterações: Exception: Erro na comunicação com a API: "
                                                 "Exception: Erro ao salvar alterações: Vaga inexistente");
         QTRY_COMPARE(*janela.mensagens, QStringList{expected});
@@ -283,7 +343,7 @@ private Q_SLOTS:
         janela.mensagens->clear();
         server.enqueue(ScriptedResponse::json(201, ""));
         server.enqueue(ScriptedResponse::json(201, ""));
-        QTest::keyClick(janela.tela()->salvarAlteracoes(), Qt::Key_Space);
+        QTest::keyClick(controle<QPushButton>(janela.tela(), "salvarAlteracoesButton"), Qt::Key_Space);
         QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("Alterações salvas com sucesso!")});
         QCOMPARE(newRequests().size(), 4);
         QCOMPARE(newRequests().at(2).target, QByteArray("/ParkingSpace?id=s2"));
@@ -309,7 +369,7 @@ private Q_SLOTS:
         requestsBefore = server.requests().size();
         server.enqueue(ScriptedResponse::json(201, "").held());
         DiagnosticsCapture capture;
-        QTest::mouseClick(janela.tela()->salvarAlteracoes(), Qt::LeftButton);
+        QTest::mouseClick(controle<QPushButton>(janela.tela(), "salvarAlteracoesButton"), Qt::LeftButton);
         QTRY_COMPARE(server.heldCount(), 1);
         janela.state()->editarVaga(edited(QStringLiteral("s10")));
         server.releaseHeld();
@@ -327,7 +387,7 @@ private Q_SLOTS:
         Janela janela;
         janela.esperarCarga();
         requestsBefore = server.requests().size();
-        QTest::mouseClick(janela.tela()->salvarAlteracoes(), Qt::LeftButton);
+        QTest::mouseClick(controle<QPushButton>(janela.tela(), "salvarAlteracoesButton"), Qt::LeftButton);
         QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("Alterações salvas com sucesso!")});
         QVERIFY(newRequests().isEmpty());
     }
@@ -349,7 +409,7 @@ private Q_SLOTS:
             janela.esperarCarga();
             janela.escolher(0);
             server.enqueue(refusal);
-            Q_EMIT janela.tela()->estabelecimentos()->activated(1);
+            escolherNaLista(controle<QComboBox>(janela.tela(), "estabelecimentoCombo"), 1);
         }
         const QString falha = QStringLiteral("Erro ao carregar localizações: Exception: Erro na comunicação com a "
                                              "API: Exception: Erro ao obter localizações da API: Banco fora do ar");
@@ -357,30 +417,30 @@ private Q_SLOTS:
         GerenciamentoDeReserva* tela = janela.tela();
         // The indicator gives way to the failure and "Tentar novamente"; no counts are shown.
         QVERIFY(janela.state()->isLoading());
-        QTRY_VERIFY(!tela->progresso()->isVisible());
+        QTRY_VERIFY(!controle<CircularProgress>(tela, "circularProgress")->isVisible());
         auto* texto = tela->findChild<QLabel*>(QStringLiteral("textoDaFalha"));
         QVERIFY(texto && texto->isVisible());
         QCOMPARE(texto->text(), falha);
         auto* tentar = tela->findChild<QPushButton*>(QStringLiteral("tentarNovamenteButton"));
         QVERIFY(tentar && tentar->isVisible());
-        QVERIFY(!tela->lista() || !tela->lista()->isVisible());
+        QVERIFY(!tela->findChild<ListaDeVagas*>() || !tela->findChild<ListaDeVagas*>()->isVisible());
         if (auto* ocupacao = tela->findChild<QLabel*>(QStringLiteral("resumoDeOcupacao"))) {
             QCOMPARE(ocupacao->text(), QStringLiteral("Nenhuma vaga carregada"));
         }
-        QCOMPARE(tela->estabelecimentos()->count(), first ? 0 : 2);
-        QCOMPARE(tela->estabelecimentos()->isEnabled(), !first);
+        QCOMPARE(controle<QComboBox>(tela, "estabelecimentoCombo")->count(), first ? 0 : 2);
+        QCOMPARE(controle<QComboBox>(tela, "estabelecimentoCombo")->isEnabled(), !first);
 
         // "Tentar novamente" loads again what failed.
         QTest::mouseClick(tentar, Qt::LeftButton);
         QVERIFY(!texto->isVisible());
         janela.esperarCarga();
         QVERIFY(!tentar->isVisible());
-        QCOMPARE(tela->estabelecimentos()->count(), 2);
+        QCOMPARE(controle<QComboBox>(tela, "estabelecimentoCombo")->count(), 2);
         if (!first) {
             QCOMPARE(janela.state()->vagas()->rowCount(), 8);
             // Choosing again retries too.
             server.enqueue(refusal);
-            Q_EMIT tela->estabelecimentos()->activated(0);
+            escolherNaLista(controle<QComboBox>(tela, "estabelecimentoCombo"), 0);
             QTRY_VERIFY(tentar->isVisible());
             janela.escolher(1);
             QCOMPARE(janela.state()->vagas()->rowCount(), 8);
