@@ -65,6 +65,10 @@ QString ParkingSpaceKind::label(Kind kind) {
     return kind == Kind::Other ? QStringLiteral("Demais tipos") : QString::fromUtf16(kinds[static_cast<int>(kind)].label);
 }
 
+QString ParkingSpaceKind::listLabel(Kind kind) {
+    return kind == Kind::Pcd ? label(kind) + QStringLiteral(" (") + type(kind) + u')' : label(kind);
+}
+
 quint32 ParkingSpaceKind::argb(const QString& type) {
     const KindRow* row = rowOf(type);
     return row ? row->argb : otherArgb;

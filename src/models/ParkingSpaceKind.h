@@ -38,6 +38,10 @@ public:
     static QString legendLabel(const QString& type);
     // The name of a kind in the program's words: the legend's label, "Demais tipos" for Other.
     static QString label(Kind kind);
+    // The name of a kind where every kind is listed (the filter, the counts): label(), with
+    // the API's word after "Outros" ("Outros (Pcd)"), which alone would read as every other
+    // kind.
+    static QString listLabel(Kind kind);
 
     // Code of "parkingSpaceType" in the save request: 0 "Electric", 1 "Combustion",
     // 2 for every other text ("Pcd" included).

@@ -47,10 +47,9 @@ BarraDeFiltros::BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* pare
 
     using Kind = ParkingSpaceKind::Kind;
     m_tipo->addItem(QStringLiteral("Todos os tipos"));
-    m_tipo->addItem(QStringLiteral("Elétrico"), int(Kind::Electric));
-    m_tipo->addItem(QStringLiteral("Combustão"), int(Kind::Combustion));
-    m_tipo->addItem(QStringLiteral("Outros (Pcd)"), int(Kind::Pcd));
-    m_tipo->addItem(QStringLiteral("Demais tipos"), int(Kind::Other));
+    for (const Kind kind : {Kind::Electric, Kind::Combustion, Kind::Pcd, Kind::Other}) {
+        m_tipo->addItem(ParkingSpaceKind::listLabel(kind), int(kind));
+    }
     connect(m_tipo, &QComboBox::currentIndexChanged, this, &BarraDeFiltros::aplicar);
 
     m_status->addItem(QStringLiteral("Livres e ocupadas"), int(FiltroDeVagas::Status::Todos));

@@ -113,13 +113,11 @@ void PainelDeVagas::mostrarResumo() {
     using Kind = ParkingSpaceKind::Kind;
     const ResumoDeOcupacao& resumo = m_state->vagas()->resumo();
     const QString total = Plural::frase(resumo.total(), QStringLiteral("Total: %n vaga"), QStringLiteral("Total: %n vagas"));
-    const QString texto = total + QStringLiteral("\nLivres: %1\nOcupadas: %2\n\nElétrico: %3\nCombustão: %4\n"
-                                                 "Outros (Pcd): %5\nDemais tipos: %6")
-                                      .arg(Plural::numero(resumo.livres()), Plural::numero(resumo.ocupadas()),
-                                           Plural::numero(resumo.porTipo(Kind::Electric)),
-                                           Plural::numero(resumo.porTipo(Kind::Combustion)),
-                                           Plural::numero(resumo.porTipo(Kind::Pcd)),
-                                           Plural::numero(resumo.porTipo(Kind::Other)));
+    QString texto = total + QStringLiteral("\nLivres: %1\nOcupadas: %2\n")
+                                .arg(Plural::numero(resumo.livres()), Plural::numero(resumo.ocupadas()));
+    for (const Kind kind : {Kind::Electric, Kind::Combustion, Kind::Pcd, Kind::Other}) {
+        texto += u'\n' + ParkingSpaceKind::listLabel(kind) + QStringLiteral(": ") + Plural::numero(resumo.porTipo(kind));
+    }
     m_ocupacao->setText(texto);
     m_ocupacao->setAccessibleName(QString(texto).replace(u'\n', QStringLiteral(", ")));
 }
