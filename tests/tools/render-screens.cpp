@@ -153,7 +153,7 @@ const std::map<QString, ReservationScene>& reservationScenes() {
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s6"), 1, QStringLiteral("Vaga 6"), false,
                                                  QStringLiteral("Pcd")));
          }}},
-        // Pending edits and a selection of six spaces.
+        // Pending edits and a selection of four spaces (two rows of two).
         {QStringLiteral("GerenciamentoDeReserva-selecao"),
          {[](GerenciamentoDeReserva* screen) {
              GerenciamentoDeReservaState* state = estadoDe(screen);
