@@ -244,10 +244,15 @@ void benchEditUnderFilter(const QByteArray& reply) {
         model.editar(std::move(edited));
         edits.push_back(ms(timer.nsecsElapsed()));
     }
+    // The model finds a space by id through an index that it makes on the first look-up after
+    // a load: the first edit pays for it, whatever the filter.
+    const double first = edits.front();
+    edits.erase(edits.begin());
     std::printf("one edit with a filter on, at %d spaces (%d shown): median %.3f ms, slowest %.3f ms over %d "
-                "edits, each entering or leaving the filter [goal: at most 1 ms]\n",
+                "edits after the first, each entering or leaving the filter [goal: at most 1 ms]; the first "
+                "%.1f ms (the model's index of ids, made once per load)\n",
                 spaceCount, shownBefore, median(edits), *std::max_element(edits.begin(), edits.end()),
-                int(edits.size()));
+                int(edits.size()), first);
 }
 
 // Section 5: the real screen against a scripted API that answers every list with `reply`.
