@@ -12,12 +12,14 @@ class VagasModel;
 // after the other, in the order in which they were made.
 //
 // - Every edit the API accepts leaves the pending list at once, and the model holds its
-//   value as what the API holds, even when a later request of the same pass fails.
+//   value as what the API holds, even when a later request of the same pass fails, and even
+//   when the administrator discarded the space while its request was on its way.
 // - The first failure stops the pass: the message bar and the diagnostic output get
 //   "Erro ao salvar alterações: " and the failure's text; a space that the API refused keeps
 //   its edits, marked with the API's message; the edits not sent stay pending.
 // - An edit or a discard made while a pass runs stops it before its next request (the
-//   administrator changed the list it walks through).
+//   administrator changed the list it walks through); that stop is reported as a failure
+//   unless a queued pass follows and sends the rest.
 // - A pass stops before its next request when the stored token is no longer the one its
 //   first request carried: nothing goes out under another sign-in.
 // - Passes never overlap: "Salvar Alterações" during a pass queues one more pass, which
