@@ -689,18 +689,13 @@ TEST_F(TuviraApi, NeitherPasswordNorTokenIsStoredOrLogged) {
 // Raw bytes over a fresh connection, the way a confused or hostile client talks; the status
 // of the reply, or 0 when the server closed without one.
 int sendRaw(int port, const std::string &bytes) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = connectTo(port);
   if (fd < 0)
     return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   timeval limit{30, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   int status = -1;
-  if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-      write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+  if (write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
     shutdown(fd, SHUT_WR);
     std::string reply;
     char buffer[4096];

@@ -24,7 +24,9 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,6 +451,10 @@ private Q_SLOTS:
         }
         QCOMPARE(janela.mensagens->at(2),
                  QStringLiteral("6 vagas exportadas para ") + dir.filePath(QStringLiteral("vagas.xlsx")));
+        // What the messages say is what is on disk: nothing where the folder is missing.
+        QVERIFY(!QFile::exists(csv));
+        QVERIFY(!QFile::exists(xlsx));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("vagas.xlsx"))).size() > 0);
     }
 
     // A file read back as edits: the preview first, nothing changes until "Aplicar", and then
@@ -461,6 +467,7 @@ private Q_SLOTS:
         const QString exportado = dir.filePath(QStringLiteral("vagas.csv"));
         janela.escolherArquivo("exportarCsvButton", exportado);
         QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("6 vagas exportadas para ") + exportado});
+        QVERIFY(QFileInfo(exportado).size() > 0);
         auto abrirPrevia = [&](const QString& arquivo) {
             janela.escolherArquivo("importarPlanilhaButton", arquivo);
             QDialog* previa = nullptr;
