@@ -1,5 +1,7 @@
 #include "models/AlteracoesPendentes.h"
 
+#include "models/ConciliacaoDeVagas.h"
+
 #include <algorithm>
 
 qsizetype AlteracoesPendentes::posicaoDe(quint64 numero) const {
@@ -16,11 +18,34 @@ const ParkingSpaceModel* AlteracoesPendentes::ultima(const QString& id) const {
     return posicao >= 0 ? &m_registros.at(posicao) : nullptr;
 }
 
-void AlteracoesPendentes::adicionar(ParkingSpaceModel vaga) {
+const ParkingSpaceModel* AlteracoesPendentes::registro(quint64 numero) const {
+    const qsizetype posicao = posicaoDe(numero);
+    return posicao >= 0 ? &m_registros.at(posicao) : nullptr;
+}
+
+const ParkingSpaceModel* AlteracoesPendentes::base(const QString& id) const {
+    const auto vaga = m_porVaga.constFind(id);
+    return vaga != m_porVaga.cend() && vaga->base ? &*vaga->base : nullptr;
+}
+
+const ParkingSpaceModel* AlteracoesPendentes::conflito(const QString& id) const {
+    const auto vaga = m_porVaga.constFind(id);
+    return vaga != m_porVaga.cend() && vaga->conflito ? &*vaga->conflito : nullptr;
+}
+
+quint64 AlteracoesPendentes::desconhecida(const QString& id) const {
+    const auto vaga = m_porVaga.constFind(id);
+    return vaga != m_porVaga.cend() ? vaga->desconhecida : 0;
+}
+
+void AlteracoesPendentes::adicionar(ParkingSpaceModel vaga, const ParkingSpaceModel* base) {
     if (m_recusas.contains(vaga.id())) {
         descartar(vaga.id());
     }
     PorVaga& porVaga = m_porVaga[vaga.id()];
+    if (porVaga.quantas == 0 && base) {
+        porVaga.base = *base;
+    }
     ++porVaga.quantas;
     porVaga.ultima = m_proximo;
     m_registros.append(std::move(vaga));
@@ -38,6 +63,7 @@ void AlteracoesPendentes::retirar(qsizetype posicao) {
         return;
     }
     if (--vaga->quantas <= 0) {
+        esquecer(*vaga);
         m_porVaga.erase(vaga);
         m_recusas.remove(id);
     } else if (vaga->ultima == numero) {
@@ -59,7 +85,107 @@ const ParkingSpaceModel* AlteracoesPendentes::aceitar(quint64 numero) {
     }
     m_aceito = m_registros.at(posicao);
     retirar(posicao);
+    // The space's later edits are now made on what the API accepted.
+    if (const auto vaga = m_porVaga.find(m_aceito.id()); vaga != m_porVaga.end()) {
+        vaga->base = m_aceito;
+        if (vaga->desconhecida == numero) {
+            marcar(*vaga, vaga->conflito, 0);
+        }
+    }
     return &m_aceito;
+}
+
+void AlteracoesPendentes::desconhecer(quint64 numero) {
+    const qsizetype posicao = posicaoDe(numero);
+    if (posicao < 0) {
+        return;
+    }
+    PorVaga& vaga = m_porVaga[m_registros.at(posicao).id()];
+    marcar(vaga, vaga.conflito, numero);
+}
+
+void AlteracoesPendentes::marcar(PorVaga& vaga, std::optional<ParkingSpaceModel> conflito, quint64 desconhecida) {
+    m_conflitos += int(conflito.has_value()) - int(vaga.conflito.has_value());
+    m_desconhecidas += int(desconhecida != 0) - int(vaga.desconhecida != 0);
+    vaga.conflito = std::move(conflito);
+    vaga.desconhecida = desconhecida;
+}
+
+void AlteracoesPendentes::esquecer(const PorVaga& vaga) {
+    m_conflitos -= int(vaga.conflito.has_value());
+    m_desconhecidas -= int(vaga.desconhecida != 0);
+}
+
+void AlteracoesPendentes::levar(const QString& id, PorVaga& vaga, const ParkingSpaceModel& api) {
+    if (vaga.quantas == 1) {
+        ParkingSpaceModel& unica = m_registros[posicaoDe(vaga.ultima)];
+        unica = ConciliacaoDeVagas::levar(unica, *vaga.base, api);
+    } else {
+        for (ParkingSpaceModel& registro : m_registros) {
+            if (registro.id() == id) {
+                registro = ConciliacaoDeVagas::levar(registro, *vaga.base, api);
+            }
+        }
+    }
+    vaga.base = api;
+    marcar(vaga, std::nullopt, vaga.desconhecida);
+}
+
+bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& api) {
+    auto vaga = m_porVaga.find(id);
+    if (vaga == m_porVaga.end()) {
+        return false;
+    }
+    bool mudou = false;
+    if (const quint64 numero = vaga->desconhecida) {
+        mudou = true;
+        marcar(*vaga, vaga->conflito, 0);
+        const ParkingSpaceModel* enviada = registro(numero);
+        if (enviada && ConciliacaoDeVagas::iguais(*enviada, api)) {
+            // The request that got no answer was applied.
+            aceitar(numero);
+            vaga = m_porVaga.find(id);
+            if (vaga == m_porVaga.end()) {
+                return true;
+            }
+        }
+    }
+    if (!vaga->base) {
+        // Edited while not shown: from now on, made on this value.
+        vaga->base = api;
+        return mudou;
+    }
+    const ParkingSpaceModel& ultima = m_registros.at(posicaoDe(vaga->ultima));
+    switch (ConciliacaoDeVagas::conciliar(*vaga->base, ultima, api)) {
+    case ConciliacaoDeVagas::Desfecho::Igual:
+        // Back to the value the edits were made on (or never left it).
+        if (vaga->conflito) {
+            marcar(*vaga, std::nullopt, vaga->desconhecida);
+            mudou = true;
+        }
+        break;
+    case ConciliacaoDeVagas::Desfecho::Mesclar:
+        levar(id, *vaga, api);
+        mudou = true;
+        break;
+    case ConciliacaoDeVagas::Desfecho::Conflito:
+        if (!vaga->conflito || !ConciliacaoDeVagas::iguais(*vaga->conflito, api)) {
+            marcar(*vaga, api, vaga->desconhecida);
+            mudou = true;
+        }
+        break;
+    }
+    return mudou;
+}
+
+bool AlteracoesPendentes::manter(const QString& id) {
+    const auto vaga = m_porVaga.find(id);
+    if (vaga == m_porVaga.end() || !vaga->conflito) {
+        return false;
+    }
+    const ParkingSpaceModel api = *vaga->conflito;
+    levar(id, *vaga, api);
+    return true;
 }
 
 void AlteracoesPendentes::recusar(const QString& id, QString motivo) {
@@ -73,6 +199,8 @@ void AlteracoesPendentes::descartar() {
     m_numeros = QList<quint64>();
     m_porVaga.clear();
     m_recusas.clear();
+    m_conflitos = 0;
+    m_desconhecidas = 0;
     ++m_geracao;
 }
 
@@ -92,6 +220,7 @@ void AlteracoesPendentes::descartar(const QString& id) {
     }
     m_registros = std::move(registros);
     m_numeros = std::move(numeros);
+    esquecer(m_porVaga.value(id));
     m_porVaga.remove(id);
     m_recusas.remove(id);
     ++m_geracao;

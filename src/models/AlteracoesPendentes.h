@@ -6,9 +6,18 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The pending edits of the reservation screen: edited space records waiting to be saved, in
 // the order in which they were made (one space may appear several times), with the API's
 // message for each space whose last request it refused.
+//
+// Each space's edits remember the value the API held when the first of them was made (their
+// base, which follows the API's acceptances of the space's own edits), so that a later read
+// tells another person's change from ours. A space whose edits meet another person's change
+// of the same field is in conflict (with the API's new value) and is not sent until the
+// administrator decides; a space whose request got no answer has an unknown outcome until
+// the next read.
 //
 // Each entry carries a number of its own, so that a save can take out exactly the entry the
 // API accepted, whatever happened to the list meanwhile. The generation tells whether the
@@ -32,16 +41,39 @@ public:
     // text otherwise.
     QString recusa(const QString& id) const { return m_recusas.value(id); }
     bool temRecusas() const { return !m_recusas.isEmpty(); }
+    // The entry `numero`; null when it is no longer pending.
+    const ParkingSpaceModel* registro(quint64 numero) const;
+    // The API's value that the space `id`'s edits were made on; null when not known (the
+    // space was not shown when it was edited) or when it has no edits.
+    const ParkingSpaceModel* base(const QString& id) const;
+    // The API's value that the space `id`'s edits conflict with; null when not in conflict.
+    const ParkingSpaceModel* conflito(const QString& id) const;
+    int conflitos() const { return m_conflitos; }
+    // The number of the space `id`'s entry whose request got no answer; 0 when none.
+    quint64 desconhecida(const QString& id) const;
+    bool temDesconhecidas() const { return m_desconhecidas > 0; }
 
-    // Appends an edit. A space that the API refused starts over from this edit: the refused
-    // ones are dropped with the mark, so they are not sent again ahead of it.
-    void adicionar(ParkingSpaceModel vaga);
+    // Appends an edit made on `base`, the API's value shown when it was made (kept when the
+    // space already has edits). A space that the API refused starts over from this edit: the
+    // refused ones are dropped with the mark, so they are not sent again ahead of it.
+    void adicionar(ParkingSpaceModel vaga, const ParkingSpaceModel* base = nullptr);
     // The API accepted entry `numero`: it leaves the list (not a change by the
     // administrator). Null when it was no longer there; else the accepted record, valid until
     // the list changes again.
     const ParkingSpaceModel* aceitar(quint64 numero);
     // The API refused the space `id`'s entry: the space keeps its edits, marked with `motivo`.
     void recusar(const QString& id, QString motivo);
+    // The request of entry `numero` got no answer: the API may or may not hold it.
+    void desconhecer(quint64 numero);
+    // A read shows `api` for the space `id`, which has edits: where the API still holds their
+    // base nothing changes; where another person changed other fields the edits are carried
+    // onto the new value; where both changed a field the space is in conflict. An entry whose
+    // outcome was unknown and that the API now holds exactly was accepted: it leaves the
+    // list and its value becomes the base. Gives back whether an entry or a mark changed.
+    bool conciliar(const QString& id, const ParkingSpaceModel& api);
+    // "Manter minha alteração": the space's edits win in the fields in conflict and take the
+    // API's value in the others; they will be sent. False when it was not in conflict.
+    bool manter(const QString& id);
     // Empties the list.
     void descartar();
     // Drops the edits of one space.
@@ -51,15 +83,24 @@ private:
     struct PorVaga {
         int quantas = 0;
         quint64 ultima = 0;  // number of its last entry
+        quint64 desconhecida = 0;  // number of the entry whose request got no answer
+        std::optional<ParkingSpaceModel> base;
+        std::optional<ParkingSpaceModel> conflito;
     };
     qsizetype posicaoDe(quint64 numero) const;
     void retirar(qsizetype posicao);
+    // Every entry of the space carried from its base onto `api`, the new base.
+    void levar(const QString& id, PorVaga& vaga, const ParkingSpaceModel& api);
+    void marcar(PorVaga& vaga, std::optional<ParkingSpaceModel> conflito, quint64 desconhecida);
+    void esquecer(const PorVaga& vaga);
 
     QList<ParkingSpaceModel> m_registros;
     QList<quint64> m_numeros;  // increasing
     QHash<QString, PorVaga> m_porVaga;
     QHash<QString, QString> m_recusas;
     ParkingSpaceModel m_aceito{QString(), 0, QString(), false, QString()};
+    int m_conflitos = 0;
+    int m_desconhecidas = 0;
     quint64 m_proximo = 1;
     quint64 m_geracao = 0;
 };

@@ -1,8 +1,20 @@
 #include "models/VagasModel.h"
 
+#include "models/ConciliacaoDeVagas.h"
+#include "models/OrdemDasVagas.h"
 #include "models/ParkingSpaceKind.h"
 
+#include <QSet>
+
 #include <algorithm>
+
+namespace {
+
+// Rows cheaper to show again with a reset than by inserting or removing them one run at a
+// time (each run moves every row after it, in the model and in the proxy above it).
+constexpr qsizetype maisQueUmaTroca = 1000;
+
+}  // namespace
 
 VagasModel::VagasModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -25,31 +37,214 @@ void VagasModel::encerrarCarga(quint64 marca) {
     std::erase_if(m_aceitasDuranteCargas, [maisAntiga](const Aceita& a) { return a.numero <= maisAntiga; });
 }
 
+void VagasModel::aplicarAceitasDepois(QList<ParkingSpaceModel>& vagas, quint64 marca) const {
+    QHash<QString, const ParkingSpaceModel*> aceitas;
+    for (const Aceita& aceita : m_aceitasDuranteCargas) {
+        if (aceita.numero > marca) {
+            aceitas.insert(aceita.vaga.id(), &aceita.vaga);  // the later one wins
+        }
+    }
+    if (aceitas.isEmpty()) {
+        return;
+    }
+    for (ParkingSpaceModel& vaga : vagas) {
+        if (const auto aceita = aceitas.constFind(vaga.id()); aceita != aceitas.cend()) {
+            vaga = **aceita;
+        }
+    }
+}
+
 void VagasModel::carregar(QList<ParkingSpaceModel> vagas, std::optional<quint64> marca) {
+    if (marca) {
+        aplicarAceitasDepois(vagas, *marca);
+        encerrarCarga(*marca);
+    }
     beginResetModel();
+    trocarLista(std::move(vagas));
+    const bool conciliou = conciliarPendentes(nullptr);
+    recontar();
+    endResetModel();
+    Q_EMIT resumoAlterado();
+    if (conciliou) {
+        Q_EMIT pendentesAlterados();
+    }
+}
+
+void VagasModel::trocarLista(QList<ParkingSpaceModel> vagas) {
     m_confirmadas = std::move(vagas);
     m_linhas = QHash<QString, int>();
     m_indexado = false;
-    if (marca) {
-        for (const Aceita& aceita : m_aceitasDuranteCargas) {
-            if (aceita.numero > *marca) {
-                if (const int linha = linhaDe(aceita.vaga.id()); linha >= 0) {
-                    m_confirmadas[linha] = aceita.vaga;
-                }
-            }
-        }
-        encerrarCarga(*marca);
-    }
     m_pendente.assign(static_cast<size_t>(m_confirmadas.size()), 0);
     if (!m_pendentes.isEmpty()) {
         for (qsizetype i = 0; i < m_confirmadas.size(); ++i) {
             m_pendente[static_cast<size_t>(i)] = m_pendentes.pendente(m_confirmadas.at(i).id());
         }
     }
+    m_alterada.assign(static_cast<size_t>(m_confirmadas.size()), 0);
+    m_alteradas = 0;
     m_carregado = true;
-    recontar();
-    endResetModel();
-    Q_EMIT resumoAlterado();
+}
+
+bool VagasModel::conciliarPendentes(std::vector<char>* mudou) {
+    if (m_pendentes.isEmpty()) {
+        return false;
+    }
+    bool algum = false;
+    for (const QString& id : m_pendentes.ids()) {
+        const int linha = linhaDe(id);
+        if (linha < 0 || !m_pendentes.conciliar(id, m_confirmadas.at(linha))) {
+            continue;
+        }
+        algum = true;
+        m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(id);
+        if (mudou) {
+            (*mudou)[static_cast<size_t>(linha)] = 1;
+        }
+    }
+    return algum;
+}
+
+void VagasModel::sinalizar(const std::vector<char>& mudou) {
+    const int linhas = static_cast<int>(mudou.size());
+    for (int i = 0; i < linhas;) {
+        if (!mudou[static_cast<size_t>(i)]) {
+            ++i;
+            continue;
+        }
+        int fim = i;
+        while (fim + 1 < linhas && mudou[static_cast<size_t>(fim + 1)]) {
+            ++fim;
+        }
+        Q_EMIT dataChanged(index(i), index(fim));
+        i = fim + 1;
+    }
+}
+
+void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
+    aplicarAceitasDepois(vagas, marca);
+    encerrarCarga(marca);
+    const qsizetype antes = m_confirmadas.size();
+    // Rows to show again: those whose value or marks change, and those marked by the read before.
+    std::vector<char> mudou(m_alterada);
+    std::vector<char> vista(static_cast<size_t>(antes), 0);
+    std::fill(m_alterada.begin(), m_alterada.end(), 0);
+    m_alteradas = 0;
+    bool algumValor = false;
+    QList<ParkingSpaceModel> novas;
+    for (ParkingSpaceModel& vaga : vagas) {
+        const int linha = linhaDe(vaga.id());
+        if (linha < 0) {
+            novas.append(std::move(vaga));
+            continue;
+        }
+        const auto i = static_cast<size_t>(linha);
+        if (vista[i]) {
+            continue;  // the same id twice in one reply: the first stands
+        }
+        vista[i] = 1;
+        const ParkingSpaceModel& atual = m_confirmadas.at(linha);
+        if (ConciliacaoDeVagas::iguais(atual, vaga)) {
+            continue;
+        }
+        // Our own edit reaching the API ahead of its answer is no one else's change.
+        const ParkingSpaceModel* ultima = m_pendente[i] ? m_pendentes.ultima(vaga.id()) : nullptr;
+        if (!ultima || !ConciliacaoDeVagas::iguais(*ultima, vaga)) {
+            m_alterada[i] = 1;
+            ++m_alteradas;
+        }
+        m_confirmadas[linha] = std::move(vaga);
+        mudou[i] = 1;
+        algumValor = true;
+    }
+    vagas = QList<ParkingSpaceModel>();
+    const qsizetype removidas = std::count(vista.cbegin(), vista.cend(), char(0));
+    m_alteradas += static_cast<int>(novas.size());
+
+    if (removidas + novas.size() > maisQueUmaTroca) {
+        // Too many rows come and go to move them run by run: the list is shown afresh, with
+        // its marks.
+        QSet<QString> alteradas;
+        QList<ParkingSpaceModel> lista;
+        lista.reserve(antes - removidas + novas.size());
+        for (qsizetype i = 0; i < antes; ++i) {
+            if (vista[static_cast<size_t>(i)]) {
+                if (m_alterada[static_cast<size_t>(i)]) {
+                    alteradas.insert(m_confirmadas.at(i).id());
+                }
+                lista.append(m_confirmadas.at(i));
+            }
+        }
+        for (const ParkingSpaceModel& nova : std::as_const(novas)) {
+            alteradas.insert(nova.id());
+        }
+        lista.append(std::move(novas));
+        OrdemDasVagas::ordenar(lista);
+        const int quantas = m_alteradas;
+        beginResetModel();
+        trocarLista(std::move(lista));
+        for (qsizetype i = 0; i < m_confirmadas.size(); ++i) {
+            m_alterada[static_cast<size_t>(i)] = alteradas.contains(m_confirmadas.at(i).id());
+        }
+        m_alteradas = quantas;
+        conciliarPendentes(nullptr);
+        recontar();
+        endResetModel();
+        Q_EMIT resumoAlterado();
+        Q_EMIT pendentesAlterados();
+        Q_EMIT leituraAplicada(m_alteradas);
+        return;
+    }
+
+    // Spaces gone from the location, from the last run up.
+    for (qsizetype fim = antes - 1; fim >= 0;) {
+        if (vista[static_cast<size_t>(fim)]) {
+            --fim;
+            continue;
+        }
+        qsizetype inicio = fim;
+        while (inicio > 0 && !vista[static_cast<size_t>(inicio - 1)]) {
+            --inicio;
+        }
+        beginRemoveRows(QModelIndex(), static_cast<int>(inicio), static_cast<int>(fim));
+        m_confirmadas.remove(inicio, fim - inicio + 1);
+        for (std::vector<char>* porLinha : {&m_pendente, &m_alterada, &mudou}) {
+            porLinha->erase(porLinha->begin() + inicio, porLinha->begin() + fim + 1);
+        }
+        m_indexado = false;
+        endRemoveRows();
+        fim = inicio - 1;
+    }
+
+    // Spaces new to the location, each at its place in the grid's order.
+    if (!novas.isEmpty()) {
+        OrdemDasVagas::ordenar(novas);
+        const auto antesDe = [](const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+            return OrdemDasVagas::compareParkingSpaces(a, b) < 0;
+        };
+        for (ParkingSpaceModel& nova : novas) {
+            const auto onde = std::upper_bound(m_confirmadas.cbegin(), m_confirmadas.cend(), nova, antesDe);
+            const qsizetype linha = onde - m_confirmadas.cbegin();
+            const QString id = nova.id();
+            beginInsertRows(QModelIndex(), static_cast<int>(linha), static_cast<int>(linha));
+            m_confirmadas.insert(linha, std::move(nova));
+            m_pendente.insert(m_pendente.begin() + linha, m_pendentes.pendente(id));
+            m_alterada.insert(m_alterada.begin() + linha, 1);
+            mudou.insert(mudou.begin() + linha, 0);
+            m_indexado = false;
+            endInsertRows();
+        }
+    }
+
+    const bool conciliou = conciliarPendentes(&mudou);
+    sinalizar(mudou);
+    if (algumValor || conciliou || removidas > 0 || !novas.isEmpty()) {
+        recontar();
+        Q_EMIT resumoAlterado();
+    }
+    if (conciliou) {
+        Q_EMIT pendentesAlterados();
+    }
+    Q_EMIT leituraAplicada(m_alteradas);
 }
 
 void VagasModel::limpar() {
@@ -59,6 +254,8 @@ void VagasModel::limpar() {
     beginResetModel();
     m_confirmadas = QList<ParkingSpaceModel>();
     m_pendente = std::vector<char>();
+    m_alterada = std::vector<char>();
+    m_alteradas = 0;
     m_linhas = QHash<QString, int>();
     m_indexado = false;
     m_carregado = false;
@@ -127,6 +324,14 @@ QVariant VagasModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return vaga.name();
     case Qt::ToolTipRole: {
+        if (pendente) {
+            if (const ParkingSpaceModel* naApi = m_pendentes.conflito(vaga.id())) {
+                return vaga.name() + QStringLiteral(": ") + textoDoConflito(*naApi);
+            }
+            if (m_pendentes.desconhecida(vaga.id())) {
+                return vaga.name() + QStringLiteral(": resultado desconhecido");
+            }
+        }
         const QString recusa = pendente ? m_pendentes.recusa(vaga.id()) : QString();
         return recusa.isNull() ? vaga.name() : vaga.name() + QStringLiteral(": recusada: ") + recusa;
     }
@@ -142,24 +347,49 @@ QVariant VagasModel::data(const QModelIndex& index, int role) const {
         return pendente;
     case RecusaRole:
         return pendente ? m_pendentes.recusa(vaga.id()) : QString();
+    case ConflitoRole: {
+        const ParkingSpaceModel* naApi = pendente ? m_pendentes.conflito(vaga.id()) : nullptr;
+        return naApi ? textoDoConflito(*naApi) : QString();
+    }
+    case DesconhecidoRole:
+        return pendente && m_pendentes.desconhecida(vaga.id()) != 0;
+    case AlteradaRole:
+        return bool(m_alterada[static_cast<size_t>(linha)]);
     case Qt::AccessibleTextRole: {
         QString texto = vaga.name() + QStringLiteral(", ") +
                         (vaga.isOccupied() ? QStringLiteral("Ocupado") : QStringLiteral("Livre"));
         if (pendente) {
             const QString recusa = m_pendentes.recusa(vaga.id());
-            texto += recusa.isNull() ? QStringLiteral(", alteração pendente")
-                                     : QStringLiteral(", alteração recusada: ") + recusa;
+            if (const ParkingSpaceModel* naApi = m_pendentes.conflito(vaga.id())) {
+                texto += QStringLiteral(", ") + textoDoConflito(*naApi);
+            } else if (m_pendentes.desconhecida(vaga.id())) {
+                texto += QStringLiteral(", resultado desconhecido");
+            } else {
+                texto += recusa.isNull() ? QStringLiteral(", alteração pendente")
+                                         : QStringLiteral(", alteração recusada: ") + recusa;
+            }
         }
         return texto;
     }
     case Qt::AccessibleDescriptionRole: {
         // The kind in the legend's words where it has one, else as the API names it.
         const QString legenda = ParkingSpaceKind::legendLabel(vaga.type());
-        return (legenda.isNull() ? vaga.type() : legenda) + QStringLiteral(", andar ") + QString::number(vaga.floor());
+        QString descricao = (legenda.isNull() ? vaga.type() : legenda) + QStringLiteral(", andar ") + QString::number(vaga.floor());
+        if (m_alterada[static_cast<size_t>(linha)]) {
+            descricao += QStringLiteral(", alterada desde a última leitura");
+        }
+        return descricao;
     }
     default:
         return QVariant();
     }
+}
+
+QString VagasModel::textoDoConflito(const ParkingSpaceModel& naApi) {
+    const QString legenda = ParkingSpaceKind::legendLabel(naApi.type());
+    return QStringLiteral("conflito: na API agora %1, andar %2, %3")
+        .arg(naApi.isOccupied() ? QStringLiteral("Ocupado") : QStringLiteral("Livre"), QString::number(naApi.floor()),
+             legenda.isNull() ? naApi.type() : legenda);
 }
 
 QHash<int, QByteArray> VagasModel::roleNames() const {
@@ -170,6 +400,9 @@ QHash<int, QByteArray> VagasModel::roleNames() const {
     nomes.insert(OcupadaRole, "isOccupied");
     nomes.insert(PendenteRole, "pendente");
     nomes.insert(RecusaRole, "recusa");
+    nomes.insert(ConflitoRole, "conflito");
+    nomes.insert(DesconhecidoRole, "desconhecido");
+    nomes.insert(AlteradaRole, "alterada");
     return nomes;
 }
 
@@ -186,7 +419,7 @@ void VagasModel::editar(ParkingSpaceModel vaga) {
         return;
     }
     m_resumo.remover(mostrada(linha));
-    m_pendentes.adicionar(std::move(vaga));
+    m_pendentes.adicionar(std::move(vaga), &m_confirmadas.at(linha));
     m_pendente[static_cast<size_t>(linha)] = 1;
     m_resumo.adicionar(mostrada(linha));
     mostrarDeNovo(linha);
@@ -207,7 +440,7 @@ void VagasModel::editar(const QList<ParkingSpaceModel>& vagas) {
             continue;
         }
         m_resumo.remover(mostrada(linha));
-        m_pendentes.adicionar(vaga);
+        m_pendentes.adicionar(vaga, &m_confirmadas.at(linha));
         m_pendente[static_cast<size_t>(linha)] = 1;
         m_resumo.adicionar(mostrada(linha));
         primeira = primeira < 0 ? linha : qMin(primeira, linha);
@@ -290,4 +523,45 @@ void VagasModel::descartar(const QString& id) {
         Q_EMIT resumoAlterado();
     }
     Q_EMIT pendentesAlterados();
+}
+
+void VagasModel::desconhecer(quint64 numero) {
+    const ParkingSpaceModel* registro = m_pendentes.registro(numero);
+    if (!registro) {
+        return;
+    }
+    const int linha = linhaDe(registro->id());
+    m_pendentes.desconhecer(numero);
+    if (linha >= 0) {
+        mostrarDeNovo(linha);
+    }
+    Q_EMIT pendentesAlterados();
+}
+
+void VagasModel::manter(const QStringList& ids) {
+    std::vector<char> mudou(static_cast<size_t>(m_confirmadas.size()), 0);
+    bool algum = false;
+    for (const QString& id : ids) {
+        if (m_pendentes.manter(id)) {
+            algum = true;
+            if (const int linha = linhaDe(id); linha >= 0) {
+                mudou[static_cast<size_t>(linha)] = 1;
+            }
+        }
+    }
+    if (!algum) {
+        return;
+    }
+    sinalizar(mudou);
+    recontar();
+    Q_EMIT resumoAlterado();
+    Q_EMIT pendentesAlterados();
+}
+
+void VagasModel::usarValorDaApi(const QStringList& ids) {
+    for (const QString& id : ids) {
+        if (m_pendentes.conflito(id)) {
+            descartar(id);
+        }
+    }
 }

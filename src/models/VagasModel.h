@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 #include <set>
@@ -18,8 +19,15 @@
 // For each shown space the model holds the value the API is known to hold (the last load,
 // updated by every save the API accepted since); the pending edits belong to the screen, not
 // to a location, and stay across loads. What a row shows is the space's last pending edit,
-// else the value the API holds; the marks (pending, refused) and the occupancy counts come
+// else the value the API holds; the marks (pending, refused, in conflict, of unknown
+// outcome, changed by someone else since the read before) and the occupancy counts come
 // from the same place. An edit changes its own row only (dataChanged).
+//
+// A read of the same location again (atualizar) keeps the rows where they are: changed
+// spaces get dataChanged, spaces new to the location are inserted at their place in the
+// grid's order and spaces gone from it are removed, so that views keep their selection and
+// scroll position. Each read meets the pending edits with what the API holds now (see
+// AlteracoesPendentes::conciliar).
 class VagasModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -30,6 +38,10 @@ public:
         OcupadaRole,    // bool
         PendenteRole,   // bool: an edit still to be saved
         RecusaRole,     // the API's message when it refused the space's last request; null text otherwise
+        ConflitoRole,   // when its edits meet another person's change of the same field, what the API holds
+                        // ("conflito: na API agora Ocupado, andar 2, Elétrico"); null text otherwise
+        DesconhecidoRole,  // bool: its last request got no answer; the next read tells
+        AlteradaRole,   // bool: the read before the last one showed another value, or no such space
     };
 
     explicit VagasModel(QObject* parent = nullptr);
@@ -44,6 +56,11 @@ public:
     void carregar(QList<ParkingSpaceModel> vagas, std::optional<quint64> marca = std::nullopt);
     // A load begun with `marca` ended without a list (it failed, or another one decides).
     void cargaSemLista(quint64 marca);
+    // The spaces of the shown location read again (begun with comecarCarga's `marca`; in any
+    // order): rows change in place, new spaces are inserted, gone ones removed. How many
+    // spaces changed (or came) since the read before is alteradas().
+    void atualizar(QList<ParkingSpaceModel> vagas, quint64 marca);
+    int alteradas() const { return m_alteradas; }
     // No spaces (a load under way, or failed): the memory of the last list is let go.
     void limpar();
     // Whether a list is shown (also an empty one).
@@ -80,22 +97,43 @@ public:
     void descartar();
     // Drops the pending edits of one space.
     void descartar(const QString& id);
+    // The request of entry `numero` got no answer.
+    void desconhecer(quint64 numero);
+    // "Manter minha alteração" / "Usar o valor da API" for those of the spaces `ids` that are
+    // in conflict.
+    void manter(const QStringList& ids);
+    void usarValorDaApi(const QStringList& ids);
+    // The sentence said of the space's conflict: "conflito: na API agora Ocupado, andar 2, Elétrico".
+    static QString textoDoConflito(const ParkingSpaceModel& naApi);
 
 Q_SIGNALS:
     // The counts of resumo() changed.
     void resumoAlterado();
-    // The pending list changed (an edit, an acceptance, a refusal, a discard).
+    // The pending list changed (an edit, an acceptance, a refusal, a discard, a read that
+    // merged or marked edits).
     void pendentesAlterados();
+    // A read again was applied: alteradas() spaces changed since the read before.
+    void leituraAplicada(int alteradas);
 
 private:
     void mostrarDeNovo(int linha);
     void indexar() const;
     void recontar();
     void encerrarCarga(quint64 marca);
+    // The acceptances newer than `marca` over the reply `vagas`.
+    void aplicarAceitasDepois(QList<ParkingSpaceModel>& vagas, quint64 marca) const;
+    // Meets the pending edits of the shown spaces with what the API holds; sets `mudou` for
+    // each row whose marks or value changed. Whether any did.
+    bool conciliarPendentes(std::vector<char>* mudou);
+    void sinalizar(const std::vector<char>& mudou);
+    void trocarLista(QList<ParkingSpaceModel> vagas);
 
     QList<ParkingSpaceModel> m_confirmadas;
     // Per row: whether the space has pending edits (so that most rows never ask the list).
     std::vector<char> m_pendente;
+    // Per row: whether the last read found it changed since the read before.
+    std::vector<char> m_alterada;
+    int m_alteradas = 0;
     AlteracoesPendentes m_pendentes;
     ResumoDeOcupacao m_resumo;
     bool m_carregado = false;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +163,45 @@ EditarVagaDialog::EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(Pa
     }
     setTabOrder(m_cancelar, m_salvar);
     avisarTipoOutros();
+}
+
+void EditarVagaDialog::oferecerResolucao(const QString& texto, std::function<void()> manter,
+                                         std::function<void()> usarApi) {
+    auto* aviso = new QLabel(texto, m_cartao);
+    aviso->setObjectName(QStringLiteral("avisoDeConflito"));
+    aviso->setAccessibleName(texto);
+    aviso->setWordWrap(true);
+    aviso->setTextFormat(Qt::PlainText);
+    aviso->setStyleSheet(QStringLiteral("color: #6A1B9A; font-weight: 600;"));
+    const auto botao = [this](const QString& rotulo, const QString& nome, std::function<void()> acao) {
+        auto* b = new QPushButton(rotulo, m_cartao);
+        b->setObjectName(nome);
+        b->setAccessibleName(rotulo);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, acao = std::move(acao)] {
+            acao();
+            reject();
+        });
+        return b;
+    };
+    QPushButton* manterBotao = botao(QStringLiteral("Manter minha alteração"), QStringLiteral("manterMinhaAlteracaoButton"),
+                                     std::move(manter));
+    QPushButton* usarBotao =
+        botao(QStringLiteral("Usar o valor da API"), QStringLiteral("usarValorDaApiButton"), std::move(usarApi));
+    auto* coluna = static_cast<QVBoxLayout*>(m_cartao->layout());
+    int onde = coluna->indexOf(m_ocupadaBox) + 1;
+    coluna->insertWidget(onde++, aviso);
+    auto* linha = new QHBoxLayout;
+    linha->setSpacing(8);
+    linha->addWidget(manterBotao);
+    linha->addWidget(usarBotao);
+    coluna->insertLayout(onde, linha);
+    // After the occupancy, before whatever followed it.
+    QWidget* depois = m_descartar ? static_cast<QWidget*>(m_descartar) : m_cancelar;
+    setTabOrder(m_ocupadaBox, manterBotao);
+    setTabOrder(manterBotao, usarBotao);
+    setTabOrder(usarBotao, depois);
 }
 
 void EditarVagaDialog::avisarTipoOutros() {

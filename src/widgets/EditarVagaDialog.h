@@ -42,6 +42,11 @@ public:
     EditarVagaDialog(ParkingSpaceModel vaga, std::function<void(ParkingSpaceModel)> onSalvar, QWidget* window,
                      std::function<void()> onDescartar = {});
 
+    // For a space whose edits are in conflict with another person's change: a line with
+    // `texto` ("conflito: na API agora ...") and the buttons "Manter minha alteração" and
+    // "Usar o valor da API", each of which calls its function and closes.
+    void oferecerResolucao(const QString& texto, std::function<void()> manter, std::function<void()> usarApi);
+
     // The floor text as a whole number (NumberText::wholeNumber): optional blanks around it,
     // an optional sign, then one or more decimal digits, within the signed 64-bit range.
     // Anything else yields nothing.

@@ -12,11 +12,12 @@ void GradeDeVagas::setSourceModel(QAbstractItemModel* source) {
     QAbstractProxyModel::setSourceModel(source);
     if (source) {
         connect(source, &QAbstractItemModel::dataChanged, this, &GradeDeVagas::dadosMudaram);
-        for (auto antes : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved}) {
-            connect(source, antes, this, &GradeDeVagas::antesDeMudar);
-        }
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex&, int primeira, int ultima) { antesDeDeslocar(primeira, ultima, true); });
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int primeira, int ultima) { antesDeDeslocar(primeira, ultima, false); });
         for (auto depois : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-            connect(source, depois, this, &GradeDeVagas::depoisDeMudar);
+            connect(source, depois, this, &GradeDeVagas::depoisDeDeslocar);
         }
         connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, &GradeDeVagas::antesDeMudar);
         connect(source, &QAbstractItemModel::rowsMoved, this, &GradeDeVagas::depoisDeMudar);
@@ -40,6 +41,39 @@ void GradeDeVagas::depoisDeMudar() {
         m_mudando = false;
         endResetModel();
     }
+}
+
+void GradeDeVagas::antesDeDeslocar(int primeira, int ultima, bool entram) {
+    if (m_mudando || m_deslocamento) {
+        return;
+    }
+    Q_EMIT layoutAboutToBeChanged();
+    m_deslocamento = Deslocamento{primeira, ultima, entram, persistentIndexList()};
+}
+
+void GradeDeVagas::depoisDeDeslocar() {
+    if (!m_deslocamento) {
+        return;
+    }
+    const Deslocamento d = std::move(*m_deslocamento);
+    m_deslocamento.reset();
+    const int quantas = d.ultima - d.primeira + 1;
+    QModelIndexList depois;
+    depois.reserve(d.celulas.size());
+    for (const QModelIndex& antes : d.celulas) {
+        // Its entry in the list before the change.
+        int p = antes.row() * colunas + antes.column();
+        if (p >= d.primeira) {
+            if (d.entram) {
+                p += quantas;
+            } else {
+                p = p > d.ultima ? p - quantas : -1;
+            }
+        }
+        depois.append(celula(p));
+    }
+    changePersistentIndexList(d.celulas, depois);
+    Q_EMIT layoutChanged();
 }
 
 void GradeDeVagas::dadosMudaram(const QModelIndex& primeira, const QModelIndex& ultima, const QList<int>& papeis) {

@@ -3,13 +3,16 @@
 #include <QAbstractProxyModel>
 #include <QItemSelection>
 
+#include <optional>
+
 // A list of spaces laid out as the grid's table of four columns: row i of the list sits in
 // row i / 4, column i % 4, so the list fills the grid row by row, left to right. The cells
 // after the last space of a partly filled last row are empty: no data, not selectable, not
 // enabled.
 //
-// A change of one space repaints its cell; any change of which spaces the list holds starts
-// the grid over (a layout of four columns moves every later cell).
+// A change of one space repaints its cell. Spaces that come into the list or leave it move
+// every later cell: that is a change of layout, in which each cell held on to (the
+// selection, the current cell) follows its space. Another list starts the grid over.
 class GradeDeVagas : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -43,7 +46,18 @@ public:
 private:
     void antesDeMudar();
     void depoisDeMudar();
+    // Rows `primeira` to `ultima` of the list come in (`entram`) or leave.
+    void antesDeDeslocar(int primeira, int ultima, bool entram);
+    void depoisDeDeslocar();
     void dadosMudaram(const QModelIndex& primeira, const QModelIndex& ultima, const QList<int>& papeis);
 
     bool m_mudando = false;
+    // A move of the later cells under way: the rows that come or go, and the cells held on to.
+    struct Deslocamento {
+        int primeira;
+        int ultima;
+        bool entram;
+        QModelIndexList celulas;
+    };
+    std::optional<Deslocamento> m_deslocamento;
 };

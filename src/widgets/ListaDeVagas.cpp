@@ -58,6 +58,10 @@ ListaDeVagas::ListaDeVagas(QAbstractItemModel* vagas, std::function<void(Parking
     ajustarCelulas();
 }
 
+void ListaDeVagas::setOnResolverConflito(std::function<void(const QStringList&, bool)> onResolverConflito) {
+    m_onResolverConflito = std::move(onResolverConflito);
+}
+
 void ListaDeVagas::setOnDescartarVaga(std::function<void(const QString&)> onDescartarVaga) {
     m_onDescartarVaga = std::move(onDescartarVaga);
 }
@@ -103,6 +107,14 @@ EditarVagaDialog* ListaDeVagas::abrirDialogo(const QModelIndex& index) {
             }
         },
         std::move(descartar));
+    if (const QString conflito = index.data(VagasModel::ConflitoRole).toString(); !conflito.isNull() && m_onResolverConflito) {
+        const auto resolver = [self, id = vaga->id()](bool manter) {
+            if (self && self->m_onResolverConflito) {
+                self->m_onResolverConflito({id}, manter);
+            }
+        };
+        dialogo->oferecerResolucao(conflito, [resolver] { resolver(true); }, [resolver] { resolver(false); });
+    }
     // However the dialog closes, the keyboard comes back to the grid, on the same cell.
     connect(dialogo, &QDialog::finished, this, [self] {
         if (self) {
@@ -260,9 +272,27 @@ void ListaDeVagas::contextMenuEvent(QContextMenuEvent* event) {
     QAction* descartarAcao = menu.addAction(QStringLiteral("Descartar alteração desta vaga"));
     descartarAcao->setObjectName(QStringLiteral("descartarAlteracaoDaVagaAction"));
     descartarAcao->setEnabled(index.data(VagasModel::PendenteRole).toBool() && m_onDescartarVaga);
+    // The conflicts of the selection when the space is in it, else of the space.
+    QStringList emConflito;
+    const QModelIndexList alvos =
+        selectionModel()->isSelected(index) ? vagasSelecionadas() : QModelIndexList{index};
+    for (const QModelIndex& celula : alvos) {
+        if (!celula.data(VagasModel::ConflitoRole).toString().isNull()) {
+            emConflito.append(celula.data(VagasModel::IdRole).toString());
+        }
+    }
+    QAction* manter = menu.addAction(QStringLiteral("Manter minha alteração"));
+    manter->setObjectName(QStringLiteral("manterMinhaAlteracaoAction"));
+    QAction* usarApi = menu.addAction(QStringLiteral("Usar o valor da API"));
+    usarApi->setObjectName(QStringLiteral("usarValorDaApiAction"));
+    for (QAction* acao : {manter, usarApi}) {
+        acao->setEnabled(!emConflito.isEmpty() && m_onResolverConflito);
+    }
     const QPersistentModelIndex alvo(index);
     connect(editar, &QAction::triggered, this, [this, alvo] { abrirDialogo(alvo); });
     connect(descartarAcao, &QAction::triggered, this, [this, alvo] { descartar(alvo); });
+    connect(manter, &QAction::triggered, this, [this, emConflito] { m_onResolverConflito(emConflito, true); });
+    connect(usarApi, &QAction::triggered, this, [this, emConflito] { m_onResolverConflito(emConflito, false); });
     const QPoint onde = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
                                                                     : viewport()->mapToGlobal(visualRect(index).center());
     menu.exec(onde);

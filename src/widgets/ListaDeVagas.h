@@ -2,6 +2,7 @@
 
 #include "models/ParkingSpaceModel.h"
 
+#include <QStringList>
 #include <QTableView>
 
 #include <functional>
@@ -24,7 +25,8 @@ class VagaDelegate;
 //
 // The grid shows a list model of spaces (rows of a VagasModel, or a proxy of one) through
 // GradeDeVagas. The context menu of a cell offers "Editar vaga" and, for a space with edits
-// still to be saved, "Descartar alteração desta vaga", which goes to `onDescartarVaga`.
+// still to be saved, "Descartar alteração desta vaga", which goes to `onDescartarVaga`, and
+// for spaces in conflict "Manter minha alteração" and "Usar o valor da API".
 //
 // Many spaces are selected with the toolkit's extended selection, in the view's selection
 // model, without opening the dialog: Ctrl+click adds or removes one space; Shift+click
@@ -44,6 +46,10 @@ public:
 
     // Where "Descartar alteração desta vaga" goes, with the space's id.
     void setOnDescartarVaga(std::function<void(const QString& id)> onDescartarVaga);
+    // Where "Manter minha alteração" (`manter` true) and "Usar o valor da API" go, with the
+    // ids of the spaces they are for: in the context menu, the selection when the space is
+    // in it, else the space; in the dialog, its space.
+    void setOnResolverConflito(std::function<void(const QStringList& ids, bool manter)> onResolverConflito);
 
     GradeDeVagas* grade() const { return m_grade; }
     VagaDelegate* delegate() const { return m_delegate; }
@@ -101,5 +107,6 @@ private:
     VagaDelegate* m_delegate;
     std::function<void(ParkingSpaceModel)> m_onVagaEditada;
     std::function<void(const QString&)> m_onDescartarVaga;
+    std::function<void(const QStringList&, bool)> m_onResolverConflito;
     bool m_cliqueSimples = false;  // the last press had neither Ctrl nor Shift: its click opens the dialog
 };

@@ -7,8 +7,11 @@
 //   bottom-left corner;
 // - for a space with an edit still to be saved, a folded corner at the top right and the
 //   word "pendente" under the status; when the API refused its last request, the corner is
-//   red and the word is "recusada" (the API's message is the cell's tooltip).
-// Both marks are shapes and words, not colour alone.
+//   red and the word is "recusada" (the API's message is the cell's tooltip); in conflict
+//   with another person's change, purple and "conflito"; when its request got no answer,
+//   grey and "resultado desconhecido";
+// - for a space that changed on the API since the read before, a blue ring at the top left.
+// The marks are shapes and words, not colour alone.
 class VagaMarcasDelegate : public VagaDelegate {
     Q_OBJECT
 public:

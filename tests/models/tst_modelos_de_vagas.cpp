@@ -1,4 +1,5 @@
 #include "models/FiltroDeVagas.h"
+#include "models/OrdemDasVagas.h"
 #include "models/ParkingSpaceKind.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -25,10 +27,19 @@ ParkingSpaceModel vaga(const QString& id, qint64 andar, const QString& nome, boo
     return ParkingSpaceModel(id, andar, nome, ocupada, tipo);
 }
 
+bool mesmoValor(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+    return a.floor() == b.floor() && a.name() == b.name() && a.isOccupied() == b.isOccupied() && a.type() == b.type();
+}
+
 // What the models must show, kept the plain way: the list of the last load, updated by each
-// acceptance, and the pending edits in order with their numbers and refusal marks.
+// acceptance, and the pending edits in order with their numbers and refusal marks; per
+// space with edits, the API's value they were made on and the API's value they conflict
+// with; per row, whether the last read found it changed.
 struct Referencia {
     QList<ParkingSpaceModel> confirmadas;
+    std::vector<bool> alteradas;
+    std::map<QString, std::optional<ParkingSpaceModel>> bases;
+    std::map<QString, ParkingSpaceModel> conflitos;
     bool carregado = false;
     struct Entrada {
         quint64 numero;
@@ -49,13 +60,37 @@ struct Referencia {
         }
         return confirmadas.at(linha);
     }
+    const ParkingSpaceModel* ultima(const QString& id) const {
+        for (auto e = pendentes.crbegin(); e != pendentes.crend(); ++e) {
+            if (e->vaga.id() == id) {
+                return &e->vaga;
+            }
+        }
+        return nullptr;
+    }
+    void esquecerSeNaoPende(const QString& id) {
+        if (!pendente(id)) {
+            recusas.erase(id);
+            bases.erase(id);
+            conflitos.erase(id);
+        }
+    }
     void retirarDaVaga(const QString& id) {
         std::erase_if(pendentes, [&](const Entrada& e) { return e.vaga.id() == id; });
-        recusas.erase(id);
+        esquecerSeNaoPende(id);
     }
     void editar(const ParkingSpaceModel& v, quint64 numero) {
         if (recusas.count(v.id())) {
             retirarDaVaga(v.id());
+        }
+        if (!pendente(v.id())) {
+            std::optional<ParkingSpaceModel> base;
+            for (const ParkingSpaceModel& c : confirmadas) {
+                if (c.id() == v.id()) {
+                    base = c;
+                }
+            }
+            bases.insert_or_assign(v.id(), base);
         }
         pendentes.push_back({numero, v});
     }
@@ -64,16 +99,98 @@ struct Referencia {
 
     // The API accepted `aceita`, sent as entry `numero`, which may have been discarded since.
     void aceitar(quint64 numero, const ParkingSpaceModel& aceita) {
+        const bool dela = std::any_of(pendentes.cbegin(), pendentes.cend(), [&](const Entrada& x) { return x.numero == numero; });
         std::erase_if(pendentes, [&](const Entrada& x) { return x.numero == numero; });
         for (ParkingSpaceModel& c : confirmadas) {
             if (c.id() == aceita.id()) {
                 c = aceita;
             }
         }
-        if (!pendente(aceita.id())) {
-            recusas.erase(aceita.id());
+        esquecerSeNaoPende(aceita.id());
+        if (dela && pendente(aceita.id())) {
+            bases[aceita.id()] = aceita;  // the later edits now stand on it
         }
         aceitas.append(aceita);
+    }
+    // A field at a time: a field the edit changed keeps the edit's value; a field changed
+    // there, and by the edit to another value, is a conflict.
+    void conciliar(const ParkingSpaceModel& api) {
+        const QString& id = api.id();
+        if (!pendente(id)) {
+            return;
+        }
+        std::optional<ParkingSpaceModel>& base = bases[id];
+        if (!base) {
+            base = api;
+            return;
+        }
+        const ParkingSpaceModel& b = *base;
+        const ParkingSpaceModel& e = *ultima(id);
+        const bool andar = b.floor() != api.floor() && b.floor() != e.floor() && e.floor() != api.floor();
+        const bool nome = b.name() != api.name() && b.name() != e.name() && e.name() != api.name();
+        const bool ocupada = b.isOccupied() != api.isOccupied() && b.isOccupied() != e.isOccupied() &&
+                             e.isOccupied() != api.isOccupied();
+        const bool tipo = b.type() != api.type() && b.type() != e.type() && e.type() != api.type();
+        if (mesmoValor(b, api)) {
+            conflitos.erase(id);
+        } else if (andar || nome || ocupada || tipo) {
+            conflitos.insert_or_assign(id, api);
+        } else {
+            for (Entrada& x : pendentes) {
+                if (x.vaga.id() == id) {
+                    const ParkingSpaceModel& v = x.vaga;
+                    x.vaga = ParkingSpaceModel(id, v.floor() != b.floor() ? v.floor() : api.floor(),
+                                               v.name() != b.name() ? v.name() : api.name(),
+                                               v.isOccupied() != b.isOccupied() ? v.isOccupied() : api.isOccupied(),
+                                               v.type() != b.type() ? v.type() : api.type());
+                }
+            }
+            base = api;
+            conflitos.erase(id);
+        }
+    }
+    // A read of the same location again: rows stay where they are, gone spaces leave, new
+    // ones come in after every space that does not come after them.
+    void atualizar(QList<ParkingSpaceModel> lista, qsizetype desde) {
+        for (qsizetype k = desde; k < aceitas.size(); ++k) {
+            for (ParkingSpaceModel& c : lista) {
+                if (c.id() == aceitas.at(k).id()) {
+                    c = aceitas.at(k);
+                }
+            }
+        }
+        QList<ParkingSpaceModel> ficam;
+        std::vector<bool> marcas;
+        for (const ParkingSpaceModel& c : confirmadas) {
+            for (const ParkingSpaceModel& n : lista) {
+                if (n.id() == c.id()) {
+                    const ParkingSpaceModel* e = ultima(c.id());
+                    marcas.push_back(!mesmoValor(c, n) && !(e && mesmoValor(*e, n)));
+                    ficam.append(n);
+                    break;
+                }
+            }
+        }
+        QList<ParkingSpaceModel> novas;
+        for (const ParkingSpaceModel& n : lista) {
+            if (std::none_of(ficam.cbegin(), ficam.cend(), [&](const ParkingSpaceModel& c) { return c.id() == n.id(); })) {
+                novas.append(n);
+            }
+        }
+        OrdemDasVagas::ordenar(novas);
+        for (const ParkingSpaceModel& n : novas) {
+            qsizetype onde = 0;
+            while (onde < ficam.size() && OrdemDasVagas::compareParkingSpaces(n, ficam.at(onde)) >= 0) {
+                ++onde;
+            }
+            ficam.insert(onde, n);
+            marcas.insert(marcas.begin() + onde, true);
+        }
+        confirmadas = ficam;
+        alteradas = marcas;
+        for (const ParkingSpaceModel& c : confirmadas) {
+            conciliar(c);
+        }
     }
     // The list of a load that began when `aceitas` held `desde` values: the ones accepted since
     // are newer than its reply.
@@ -86,7 +203,11 @@ struct Referencia {
             }
         }
         confirmadas = std::move(lista);
+        alteradas.assign(static_cast<size_t>(confirmadas.size()), false);
         carregado = true;
+        for (const ParkingSpaceModel& c : confirmadas) {
+            conciliar(c);
+        }
     }
     // The criteria, read the plain way.
     static bool aceita(const Criterios& c, const ParkingSpaceModel& v) {
@@ -192,6 +313,13 @@ private slots:
                     if (sorteio(4) == 0) {
                         p.modelo.cargaSemLista(carga.marca);
                         feito = QStringLiteral("carga sem lista");
+                    } else if (ref.carregado && sorteio(2) == 0) {
+                        // the same location read again: some of its values changed there
+                        QList<ParkingSpaceModel> lista = carga.lista;
+                        std::shuffle(lista.begin(), lista.end(), acaso);
+                        ref.atualizar(lista, carga.aceitasAntes);
+                        p.modelo.atualizar(lista, carga.marca);
+                        feito = QStringLiteral("ler de novo %1").arg(lista.size());
                     } else {
                         ref.carregar(carga.lista, carga.aceitasAntes);
                         p.modelo.carregar(carga.lista, carga.marca);
@@ -205,6 +333,7 @@ private slots:
             case 1:
                 if (sorteio(4) == 0) {
                     ref.confirmadas.clear();
+                    ref.alteradas.clear();
                     ref.carregado = false;
                     p.modelo.limpar();
                     feito = QStringLiteral("limpar");
@@ -277,6 +406,8 @@ private slots:
                 if (sorteio(3) == 0) {
                     ref.pendentes.clear();
                     ref.recusas.clear();
+                    ref.bases.clear();
+                    ref.conflitos.clear();
                     p.modelo.descartar();
                     feito = QStringLiteral("descartar tudo");
                 } else {
@@ -315,6 +446,12 @@ private slots:
                 QVERIFY2(i.data(Role::PendenteRole).toBool() == pendente, qPrintable(onde + QStringLiteral(" ") + id));
                 QVERIFY2(i.data(Role::RecusaRole).toString() == textoDaRecusa, qPrintable(onde + QStringLiteral(" ") + id));
                 QCOMPARE(i.data(Role::RecusaRole).toString().isNull(), textoDaRecusa.isNull());
+                const auto conflito = ref.conflitos.find(id);
+                QVERIFY2(i.data(Role::ConflitoRole).toString() ==
+                             (pendente && conflito != ref.conflitos.end() ? VagasModel::textoDoConflito(conflito->second) : QString()),
+                         qPrintable(onde + QStringLiteral(" conflito ") + id));
+                QVERIFY2(i.data(Role::AlteradaRole).toBool() == ref.alteradas.at(static_cast<size_t>(linha)),
+                         qPrintable(onde + QStringLiteral(" alterada ") + id));
             }
             int ocupadas = 0;
             for (int linha = 0; linha < ref.confirmadas.size(); ++linha) {
@@ -385,6 +522,53 @@ private slots:
         QVERIFY(b.data(Role::RecusaRole).toString().isNull());
         QCOMPARE(p.modelo.confirmada(1).floor(), 3);
         QCOMPARE(b.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Vaga 2, Livre"));
+        QCOMPARE(redesenho.size(), 0);
+    }
+
+    // A read of the same list again touches only what changed: an unchanged read sends no
+    // signal about rows; a changed space sends its own row; the marks of the read before go
+    // with a row each; nothing is reset, and an acceptance that came after the read began
+    // wins over its older reply.
+    void aReadAgainShowsOnlyWhatChanged() {
+        Pilha p;
+        QList<ParkingSpaceModel> lista;
+        for (int i = 0; i < 6; ++i) {
+            lista.append(vaga(QStringLiteral("v%1").arg(i), 0, QStringLiteral("Vaga %1").arg(i), false, QStringLiteral("Pcd")));
+        }
+        p.modelo.carregar(lista);
+        QSignalSpy mudou(&p.modelo, &QAbstractItemModel::dataChanged);
+        QSignalSpy redesenho(&p.modelo, &QAbstractItemModel::modelReset);
+        QSignalSpy lida(&p.modelo, &VagasModel::leituraAplicada);
+
+        p.modelo.atualizar(lista, p.modelo.comecarCarga());
+        QCOMPARE(mudou.size(), 0);
+        QCOMPARE(lida.size(), 1);
+        QCOMPARE(p.modelo.alteradas(), 0);
+
+        QList<ParkingSpaceModel> depois = lista;
+        depois[4] = vaga(QStringLiteral("v4"), 0, QStringLiteral("Vaga 4"), true, QStringLiteral("Pcd"));
+        depois[1] = vaga(QStringLiteral("v1"), 0, QStringLiteral("Vaga 1"), true, QStringLiteral("Pcd"));
+        const quint64 marca = p.modelo.comecarCarga();
+        // v1 saved by us after the read left: what the API accepted is newer than the reply.
+        p.modelo.editar(vaga(QStringLiteral("v1"), 5, QStringLiteral("Vaga 1"), false, QStringLiteral("Pcd")));
+        p.modelo.aceitar(p.modelo.pendentes().numeros().last(), p.modelo.pendentes().registros().last());
+        mudou.clear();
+        p.modelo.atualizar(depois, marca);
+        QCOMPARE(mudou.size(), 1);
+        QCOMPARE(mudou.at(0).at(0).toModelIndex(), p.modelo.index(4));
+        QCOMPARE(mudou.at(0).at(1).toModelIndex(), p.modelo.index(4));
+        QCOMPARE(p.modelo.alteradas(), 1);
+        QCOMPARE(p.modelo.confirmada(1).floor(), 5);
+        QVERIFY(!p.modelo.confirmada(1).isOccupied());
+        QVERIFY(p.modelo.index(4).data(Role::AlteradaRole).toBool());
+        QCOMPARE(p.modelo.resumo().ocupadas(), 1);
+
+        mudou.clear();
+        depois[1] = p.modelo.confirmada(1);  // what the API holds now
+        p.modelo.atualizar(depois, p.modelo.comecarCarga());
+        QCOMPARE(mudou.size(), 1);  // only the mark of v4 goes
+        QCOMPARE(mudou.at(0).at(0).toModelIndex(), p.modelo.index(4));
+        QVERIFY(!p.modelo.index(4).data(Role::AlteradaRole).toBool());
         QCOMPARE(redesenho.size(), 0);
     }
 

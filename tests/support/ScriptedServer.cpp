@@ -91,6 +91,10 @@ void ScriptedServer::setDefault(const ScriptedResponse& response) {
     m_default = response;
 }
 
+void ScriptedServer::setResponder(std::function<ScriptedResponse(const RecordedRequest&)> responder) {
+    m_responder = std::move(responder);
+}
+
 void ScriptedServer::releaseFirstHeld() {
     if (m_held.isEmpty()) {
         return;
@@ -156,7 +160,9 @@ void ScriptedServer::onReadyRead(QTcpSocket* socket) {
         buffer.remove(0, end + 4 + length);
         m_requests.append(request);
 
-        const ScriptedResponse response = m_queue.isEmpty() ? m_default : m_queue.takeFirst();
+        const ScriptedResponse response = !m_queue.isEmpty() ? m_queue.takeFirst()
+                                          : m_responder      ? m_responder(request)
+                                                             : m_default;
         if (response.hold) {
             m_held.append({socket, response});
         } else {

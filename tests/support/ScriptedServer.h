@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -62,6 +64,9 @@ public:
 
     void enqueue(const ScriptedResponse& response);
     void setDefault(const ScriptedResponse& response);
+    // With the queue empty, each request is answered by `responder` as it arrives (an API
+    // with a state of its own) instead of the default answer; an empty function goes back.
+    void setResponder(std::function<ScriptedResponse(const RecordedRequest&)> responder);
 
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int heldCount() const { return static_cast<int>(m_held.size()); }
@@ -86,6 +91,7 @@ private:
     QTcpServer* m_server;
     QList<ScriptedResponse> m_queue;
     ScriptedResponse m_default;
+    std::function<ScriptedResponse(const RecordedRequest&)> m_responder;
     QList<RecordedRequest> m_requests;
     QList<Held> m_held;
 };

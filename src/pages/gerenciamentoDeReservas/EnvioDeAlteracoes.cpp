@@ -62,14 +62,21 @@ QCoro::Task<void> EnvioDeAlteracoes::passar() {
 
 QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
     const QPointer<EnvioDeAlteracoes> self(this);
-    // What this pass sends: the entries pending now.
+    // What this pass sends: the entries pending now, but those of spaces in conflict, which
+    // wait for the administrator. Each is read again when its turn comes, since a read meanwhile
+    // may carry it onto another person's change.
     const AlteracoesPendentes& pendentes = m_vagas->pendentes();
-    const QList<ParkingSpaceModel> envio = pendentes.registros();
-    const QList<quint64> numeros = pendentes.numeros();
+    QList<quint64> numeros;
+    numeros.reserve(pendentes.size());
+    for (qsizetype i = 0; i < pendentes.size(); ++i) {
+        if (!pendentes.conflito(pendentes.registros().at(i).id())) {
+            numeros.append(pendentes.numeros().at(i));
+        }
+    }
     const quint64 geracao = pendentes.geracao();
     const auto listaAlterada = [this, geracao] { return m_vagas->pendentes().geracao() != geracao; };
     m_enviados = 0;
-    m_total = static_cast<int>(envio.size());
+    m_total = static_cast<int>(numeros.size());
     Q_EMIT progresso(0, m_total);
 
     // Each request carries the token read from the store for it; the read for the next
@@ -77,7 +84,7 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
     // between two requests (a sign-in or "Sair" meanwhile makes it read again).
     std::optional<TokenRead> proximaLeitura;
     std::optional<std::optional<QString>> tokenDoEnvio;
-    for (qsizetype i = 0; i < envio.size(); ++i) {
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
         if (listaAlterada()) {
             co_return concluir(Fim::ListaAlterada);
         }
@@ -107,19 +114,24 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
         if (listaAlterada()) {
             co_return concluir(Fim::ListaAlterada);
         }
-
-        const ParkingSpaceModel& vaga = envio.at(i);
+        const ParkingSpaceModel* pendente = m_vagas->pendentes().registro(numeros.at(i));
+        if (!pendente || m_vagas->pendentes().conflito(pendente->id())) {
+            continue;  // found in conflict by a read during the pass
+        }
+        const ParkingSpaceModel vaga = *pendente;
         std::optional<ApiRefusal> recusa;
+        bool semResposta = false;
         try {
             ReservaRepository repository(m_storage, Settings::apiBaseUrl());
             QCoro::Task<void> request = repository.salvarAlteracoes(vaga, TokenRead(m_storage, std::move(token)));
-            if (i + 1 < envio.size()) {
+            if (i + 1 < numeros.size()) {
                 proximaLeitura.emplace(m_storage);
             }
             co_await std::move(request);
         } catch (const CommunicationFailure& naComunicacao) {
             falha = naComunicacao.text();
             recusa = naComunicacao.refusal();
+            semResposta = naComunicacao.stage() == CommunicationFailure::Stage::Unanswered;
         } catch (...) {
             falha = caughtFailureText();
         }
@@ -127,9 +139,12 @@ QCoro::Task<EnvioDeAlteracoes::Fim> EnvioDeAlteracoes::enviar() {
             co_return Fim::Falhou;
         }
         if (!falha.isNull()) {
-            // A space the API refused keeps its edits, marked with the API's own words.
             if (recusa) {
+                // A space the API refused keeps its edits, marked with the API's own words.
                 m_vagas->recusar(vaga.id(), recusa->apiMessage());
+            } else if (semResposta) {
+                // The API may have applied it: the next read tells.
+                m_vagas->desconhecer(numeros.at(i));
             }
             co_return concluir(Fim::Falhou, falha);
         }
@@ -145,6 +160,11 @@ EnvioDeAlteracoes::Fim EnvioDeAlteracoes::concluir(Fim fim, const QString& falha
     QString mensagem;
     switch (fim) {
     case Fim::Concluido:
+        if (const int conflitos = m_vagas->pendentes().conflitos(); conflitos > 0) {
+            Q_EMIT messageRequested(Plural::frase(conflitos, QStringLiteral("%n vaga em conflito não foi enviada"),
+                                                  QStringLiteral("%n vagas em conflito não foram enviadas")));
+            return fim;
+        }
         Q_EMIT messageRequested(QStringLiteral("Alterações salvas com sucesso!"));
         return fim;
     case Fim::Interrompido:

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,8 +28,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,13 +149,34 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
             bar->show(text);
         }
     });
+    // F5 reads the shown location again, from anywhere on the screen but a dialog.
+    auto* atualizar = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
+    atualizar->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(atualizar, &QShortcut::activated, this, [this] {
+        const QList<QDialog*> dialogos = window()->findChildren<QDialog*>();
+        if (!std::any_of(dialogos.cbegin(), dialogos.cend(), [](const QDialog* d) { return d->isVisible(); })) {
+            m_state->atualizar();
+        }
+    });
     mostrarEstabelecimentos();
     mostrarCarga();
 }
 
 void GerenciamentoDeReserva::mostrarEstabelecimentos() {
     const QList<LocationModel>& locations = m_state->estabelecimentos();
-    if (m_estabelecimentos->count() != locations.size()) {
+    const auto mesmosNomes = [&] {
+        if (m_estabelecimentos->count() != locations.size()) {
+            return false;
+        }
+        for (int i = 0; i < m_estabelecimentos->count(); ++i) {
+            if (m_estabelecimentos->itemText(i) != locations.at(i).name()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!mesmosNomes()) {
         const QSignalBlocker blocker(m_estabelecimentos);
         m_estabelecimentos->clear();
         for (const LocationModel& location : locations) {
@@ -188,6 +213,13 @@ void GerenciamentoDeReserva::criarAreaDasVagas() {
                                [this](ParkingSpaceModel vaga) { m_state->editarVaga(std::move(vaga)); },
                                m_areaDasVagas);
     m_lista->setOnDescartarVaga([this](const QString& id) { m_state->descartarAlteracao(id); });
+    m_lista->setOnResolverConflito([this](const QStringList& ids, bool manter) {
+        if (manter) {
+            m_state->manterMinhaAlteracao(ids);
+        } else {
+            m_state->usarValorDaApi(ids);
+        }
+    });
     m_legenda = buildLegenda();
     m_legenda->setParent(m_areaDasVagas);
     criarBotaoSalvar();
@@ -285,7 +317,9 @@ void GerenciamentoDeReserva::ordenarTeclado() {
     setTabOrder(m_filtros->limpar(), m_lista);
     setTabOrder(m_lista, m_salvar);
     setTabOrder(m_salvar, m_pararEnvio);
-    setTabOrder(m_pararEnvio, m_painel->editarSelecionadas());
+    setTabOrder(m_pararEnvio, m_painel->atualizar());
+    setTabOrder(m_painel->atualizar(), m_painel->atualizarAutomaticamente());
+    setTabOrder(m_painel->atualizarAutomaticamente(), m_painel->editarSelecionadas());
 }
 
 void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {

@@ -49,6 +49,13 @@ GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
       m_visiveis(new VagasFiltradas(m_vagas, this)),
       m_envio(new EnvioDeAlteracoes(storageService, m_vagas, this)) {
     connect(m_envio, &EnvioDeAlteracoes::messageRequested, this, &GerenciamentoDeReservaState::messageRequested);
+    // A request that got no answer may have been applied: what the API holds is read again
+    // once the pass has ended.
+    connect(m_envio, &EnvioDeAlteracoes::enviandoAlterado, this, [this](bool enviando) {
+        if (!enviando && m_vagas->pendentes().temDesconhecidas()) {
+            atualizar();
+        }
+    });
     loadEstabelecimentos();
 }
 
@@ -125,6 +132,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     // fresh reply is decoded. The pending edits stay.
     m_vagas->limpar();
     m_falhaDaCarga = QString();
+    ++m_cargasDeVagas;
     setLoading(true);
     // Saves the API accepts while the reply is on its way may be newer than what it holds.
     const quint64 marca = m_vagas->comecarCarga();
@@ -157,6 +165,102 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     m_vagas->carregar(std::move(spaces), marca);
     m_falhaDaCarga = QString();
     setLoading(false);
+}
+
+void GerenciamentoDeReservaState::atualizar(bool automatica) {
+    if (m_lendo || m_isLoading || m_estabelecimentoSelecionado < 0 || !m_vagas->carregado()) {
+        return;
+    }
+    lerDeNovo(automatica);
+}
+
+QCoro::Task<void> GerenciamentoDeReservaState::lerDeNovo(bool automatica) {
+    const QPointer<GerenciamentoDeReservaState> self(this);
+    const quint64 carga = m_cargasDeVagas;
+    const QString id = m_estabelecimentos.at(m_estabelecimentoSelecionado).id();
+    m_lendo = true;
+    Q_EMIT lendoChanged(true);
+    const quint64 marca = m_vagas->comecarCarga();
+    LocationsOutcome outcome = co_await fetchLocations(storageService);
+    if (!self) {
+        co_return;
+    }
+    m_lendo = false;
+    Q_EMIT lendoChanged(false);
+    // Another location chosen, or the same one loaded afresh, meanwhile: that load decides.
+    if (carga != m_cargasDeVagas) {
+        m_vagas->cargaSemLista(marca);
+        co_return;
+    }
+    if (outcome.failed) {
+        m_vagas->cargaSemLista(marca);
+        const QString text = QStringLiteral("Erro ao carregar localizações: ") + outcome.failure;
+        if (automatica) {
+            if (!m_falhaAutomatica) {
+                m_falhaAutomatica = true;
+                Q_EMIT leituraAutomaticaFalhou(text);
+            }
+        } else {
+            Q_EMIT messageRequested(text);
+        }
+        co_return;
+    }
+    if (m_falhaAutomatica) {
+        m_falhaAutomatica = false;
+        Q_EMIT leituraAutomaticaFalhou(QString());
+    }
+    QList<ParkingSpaceModel> spaces;
+    for (LocationModel& location : outcome.locations) {
+        if (location.id() == id) {
+            spaces = std::move(location.parkingSpaces());
+            break;
+        }
+    }
+    renovarEstabelecimentos(outcome.locations);
+    outcome.locations = QList<LocationModel>();
+    m_vagas->atualizar(std::move(spaces), marca);
+}
+
+void GerenciamentoDeReservaState::renovarEstabelecimentos(const QList<LocationModel>& locations) {
+    const auto mesmos = [&] {
+        if (locations.size() != m_estabelecimentos.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < locations.size(); ++i) {
+            if (locations.at(i).id() != m_estabelecimentos.at(i).id() ||
+                locations.at(i).name() != m_estabelecimentos.at(i).name()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (mesmos()) {
+        return;
+    }
+    const QString escolhido =
+        m_estabelecimentoSelecionado >= 0 ? m_estabelecimentos.at(m_estabelecimentoSelecionado).id() : QString();
+    QList<LocationModel> lista;
+    lista.reserve(locations.size());
+    int selecionado = -1;
+    for (const LocationModel& location : locations) {
+        if (location.id() == escolhido) {
+            selecionado = static_cast<int>(lista.size());
+        }
+        lista.append(location);
+        lista.last().parkingSpaces() = QList<ParkingSpaceModel>();
+    }
+    m_estabelecimentos = std::move(lista);
+    m_estabelecimentoSelecionado = selecionado;
+    Q_EMIT estabelecimentosChanged();
+    Q_EMIT estabelecimentoSelecionadoChanged(selecionado);
+}
+
+void GerenciamentoDeReservaState::manterMinhaAlteracao(const QStringList& ids) {
+    m_vagas->manter(ids);
+}
+
+void GerenciamentoDeReservaState::usarValorDaApi(const QStringList& ids) {
+    m_vagas->usarValorDaApi(ids);
 }
 
 void GerenciamentoDeReservaState::setLoading(bool loading) {

@@ -60,6 +60,15 @@ public:
     void selecionarEstabelecimento(int index);
     // "Tentar novamente" after a failed load: the load that failed runs again.
     void tentarNovamente();
+    // "Atualizar": reads the chosen location again and shows what changed in place (see
+    // VagasModel::atualizar), keeping the pending edits. Nothing while a load or another
+    // read runs, or while no location is shown. An automatic read says its failure through
+    // leituraAutomaticaFalhou (once, by the panel) instead of the message bar.
+    void atualizar(bool automatica = false);
+    bool lendo() const { return m_lendo; }
+    // "Manter minha alteração" and "Usar o valor da API" for the spaces `ids` in conflict.
+    void manterMinhaAlteracao(const QStringList& ids);
+    void usarValorDaApi(const QStringList& ids);
     // The grid's dialog confirmed an edit.
     void editarVaga(ParkingSpaceModel vaga);
     // "Salvar Alterações".
@@ -91,12 +100,20 @@ Q_SIGNALS:
     void loadingChanged(bool loading);
     // A text for the message bar.
     void messageRequested(const QString& text);
+    // A read again began or ended.
+    void lendoChanged(bool lendo);
+    // An automatic read failed with `text`; a null text when one succeeded again.
+    void leituraAutomaticaFalhou(const QString& text);
 
 private:
     // Rows of the shown spaces that the filters let through (null when none is set).
     std::optional<std::vector<int>> posicoesVisiveis() const;
     QCoro::Task<void> loadEstabelecimentos();
     QCoro::Task<void> loadVagas();
+    QCoro::Task<void> lerDeNovo(bool automatica);
+    // The locations of a fresh reply replace those of the list (ids and names); the chosen
+    // one is found again by its id.
+    void renovarEstabelecimentos(const QList<LocationModel>& locations);
     void onVagaEditada(ParkingSpaceModel vaga);
 
     void setLoading(bool loading);
@@ -106,6 +123,10 @@ private:
     int m_estabelecimentoSelecionado = -1;
     bool m_isLoading = true;
     QString m_falhaDaCarga;
+    // Loads of the spaces begun (a read again that began before the last of them is stale).
+    quint64 m_cargasDeVagas = 0;
+    bool m_lendo = false;
+    bool m_falhaAutomatica = false;
     VagasModel* m_vagas;
     VagasFiltradas* m_visiveis;
     EnvioDeAlteracoes* m_envio;

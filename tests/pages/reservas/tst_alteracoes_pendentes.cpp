@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -49,13 +50,22 @@ QByteArray space(const char* id, const char* name, const char* type, bool occupi
            R"(","isOccupied":)" + (occupied ? "true" : "false") + R"(,"type":")" + type + "\"}";
 }
 
-// One location of six spaces on two floors.
-QByteArray locations() {
+// The six spaces of the location, on two floors.
+QList<QByteArray> seis() {
+    return {space("s1", "Vaga 1", "Electric", false, 1), space("s2", "Vaga 2", "Combustion", true, 1),
+            space("s3", "Vaga 3", "Pcd", false, 1),      space("s4", "Vaga 4", "Moto", false, 2),
+            space("s5", "Vaga 5", "Electric", true, 2),  space("s6", "Vaga 6", "Combustion", false, 2)};
+}
+
+// The reply of one location with `spaces`.
+QByteArray locationOf(const QList<QByteArray>& spaces) {
     return QByteArray(R"([{"id":"loc-1","name":"Centro","address":"Rua A, 1","reservationGraceInMinutes":15,)"
                       R"("cancellationFeeRate":2,"reservationFeeRate":1,"hourlyParkingRate":8,"parkingSpaces":[)") +
-           space("s1", "Vaga 1", "Electric", false, 1) + ',' + space("s2", "Vaga 2", "Combustion", true, 1) + ',' +
-           space("s3", "Vaga 3", "Pcd", false, 1) + ',' + space("s4", "Vaga 4", "Moto", false, 2) + ',' +
-           space("s5", "Vaga 5", "Electric", true, 2) + ',' + space("s6", "Vaga 6", "Combustion", false, 2) + "]}]";
+           spaces.join(',') + "]}]";
+}
+
+QByteArray locations() {
+    return locationOf(seis());
 }
 
 ParkingSpaceModel edited(const QString& id, qint64 floor = 7) {
@@ -866,6 +876,207 @@ private Q_SLOTS:
         connect(semAlteracoes.root.get(), &AppRoot::perguntaDeFechamento, this, [&] { ++questions; });
         QVERIFY(semAlteracoes.root->close());
         QCOMPARE(questions, 2);
+    }
+
+    // "Atualizar" (and F5) reads the location again without starting the screen over: the
+    // selection and the pending edits stay, what changed on the API is marked until the next
+    // read, new spaces come in, gone ones leave, and the grid is never shown afresh.
+    void aReadAgainKeepsThePlaceAndMarksWhatChanged() {
+        Janela janela;
+        janela.state()->editarVaga(edited(QStringLiteral("s3")));
+        janela.clicar(QStringLiteral("s1"), Qt::ControlModifier);
+        janela.clicar(QStringLiteral("s5"), Qt::ControlModifier);
+        QSignalSpy resets(janela.grade()->model(), &QAbstractItemModel::modelReset);
+        QList<QByteArray> espacos = seis();
+        espacos[1] = space("s2", "Vaga 2", "Combustion", false, 1);  // a driver left
+        espacos.removeLast();                                        // s6 taken out
+        espacos.append(space("s7", "Vaga 7", "Pcd", false, 2));      // and a new one
+        server.setDefault(ScriptedResponse::json(200, locationOf(espacos)));
+        QTest::mouseClick(janela.achar<QPushButton>("atualizarButton"), Qt::LeftButton);
+
+        auto* mudancas = janela.achar<QLabel>("mudancasLidas");
+        QTRY_COMPARE(mudancas->text(), QStringLiteral("2 vagas mudaram desde a última leitura"));
+        QVERIFY(mudancas->isVisible());
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(janela.state()->vagas()->linhaDe(QStringLiteral("s6")), -1);
+        QVERIFY(!janela.vaga(QStringLiteral("s2")).isOccupied());
+        QCOMPARE(janela.celula(QStringLiteral("s2")).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Combustão, andar 1, alterada desde a última leitura"));
+        QVERIFY(janela.celula(QStringLiteral("s7")).data(VagasModel::AlteradaRole).toBool());
+        QVERIFY(!janela.celula(QStringLiteral("s1")).data(VagasModel::AlteradaRole).toBool());
+        QCOMPARE(janela.selecionadas(), (QList<int>{0, 4}));  // still Vaga 1 and Vaga 5
+        QVERIFY(janela.marcada(QStringLiteral("s3")));
+        QCOMPARE(janela.vaga(QStringLiteral("s3")).floor(), 7);
+
+        // F5 from the grid; nothing changed since: the marks go.
+        janela.grade()->setFocus();
+        QTest::keyClick(janela.grade(), Qt::Key_F5);
+        QTRY_COMPARE(mudancas->text(), QStringLiteral("Nenhuma vaga mudou desde a última leitura"));
+        QCOMPARE(janela.celula(QStringLiteral("s2")).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Combustão, andar 1"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(*janela.mensagens, QStringList());
+    }
+
+    // Another person's change meets a pending edit field by field: a change of other fields
+    // is merged and sent with the edit; the same field changed to another value is a
+    // conflict, which a pass leaves alone until the administrator keeps the edit or takes
+    // the API's value.
+    void anotherPersonsChangeIsMergedOrMarkedAsAConflict() {
+        Janela janela;
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
+                                                     QStringLiteral("Electric")));
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s4"), 2, QStringLiteral("Vaga 4"), false,
+                                                     QStringLiteral("Pcd")));
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s5"), 2, QStringLiteral("Vaga 5"), true,
+                                                     QStringLiteral("Pcd")));
+        QList<QByteArray> espacos = seis();
+        espacos[0] = space("s1", "Vaga 1", "Combustion", false, 1);  // the kind, here the occupancy
+        espacos[3] = space("s4", "Vaga 4", "Electric", false, 2);    // the kind on both sides
+        espacos[4] = space("s5", "Vaga 5", "Combustion", true, 3);   // the kind and the floor there
+        server.setDefault(ScriptedResponse::json(200, locationOf(espacos)));
+        QTest::mouseClick(janela.achar<QPushButton>("atualizarButton"), Qt::LeftButton);
+        QTRY_COMPARE(janela.achar<QLabel>("mudancasLidas")->text(),
+                     QStringLiteral("3 vagas mudaram desde a última leitura"));
+
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+        QCOMPARE(janela.vaga(QStringLiteral("s1")).type(), QStringLiteral("Combustion"));
+        QCOMPARE(janela.celula(QStringLiteral("s1")).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vaga 1, Ocupado, alteração pendente"));
+        QCOMPARE(janela.celula(QStringLiteral("s4")).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vaga 4, Livre, conflito: na API agora Livre, andar 2, Elétrico"));
+        QCOMPARE(janela.celula(QStringLiteral("s5")).data(VagasModel::ConflitoRole).toString(),
+                 QStringLiteral("conflito: na API agora Ocupado, andar 3, Combustão"));
+        QCOMPARE(janela.achar<QLabel>("quantidadePendentes")->text(), QStringLiteral("3 alterações pendentes"));
+
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::json(201, ""));
+        janela.salvar();
+        QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("2 vagas em conflito não foram enviadas")});
+        QCOMPARE(newTargets(), QList<QByteArray>{"/ParkingSpace?id=s1"});
+        QCOMPARE(server.requests().last().body,
+                 QByteArray(R"({"floor":1,"parkingSpaceName":"Vaga 1","parkingSpaceType":1,"isOccupied":true})"));
+
+        // Vaga 4 in its dialog: the API's value.
+        janela.clicar(QStringLiteral("s4"), Qt::NoModifier);
+        auto* dialog = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(controle<QLabel>(dialog, "avisoDeConflito")->text(),
+                 QStringLiteral("conflito: na API agora Livre, andar 2, Elétrico"));
+        QTest::mouseClick(controle<QPushButton>(dialog, "usarValorDaApiButton"), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarVagaDialog*>());
+        QCOMPARE(janela.vaga(QStringLiteral("s4")).type(), QStringLiteral("Electric"));
+        QVERIFY(!janela.marcada(QStringLiteral("s4")));
+
+        // Vaga 5 from the grid's context menu: the edit wins in the kind, the floor is the API's.
+        ListaDeVagas* grade = janela.grade();
+        grade->setFocus();
+        grade->setCurrentIndex(janela.celula(QStringLiteral("s5")));
+        QTimer::singleShot(0, this, [] {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* manter = menu->findChild<QAction*>(QStringLiteral("manterMinhaAlteracaoAction"));
+            QVERIFY(manter && manter->isEnabled());
+            QCOMPARE(manter->text(), QStringLiteral("Manter minha alteração"));
+            manter->trigger();
+            menu->close();
+        });
+        QContextMenuEvent menuDoTeclado(QContextMenuEvent::Keyboard, QPoint(), grade->mapToGlobal(QPoint()));
+        QApplication::sendEvent(grade, &menuDoTeclado);
+        QTRY_VERIFY(janela.celula(QStringLiteral("s5")).data(VagasModel::ConflitoRole).toString().isNull());
+        QCOMPARE(janela.vaga(QStringLiteral("s5")).floor(), 3);
+        QCOMPARE(janela.vaga(QStringLiteral("s5")).type(), QStringLiteral("Pcd"));
+        server.enqueue(ScriptedResponse::json(201, ""));
+        janela.salvar();
+        QTRY_COMPARE(janela.mensagens->size(), 2);
+        QCOMPARE(janela.mensagens->last(), sucesso);
+        QCOMPARE(server.requests().last().body,
+                 QByteArray(R"({"floor":3,"parkingSpaceName":"Vaga 5","parkingSpaceType":2,"isOccupied":true})"));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
+    }
+
+    // A request whose connection dropped after the API read it may have been applied: the
+    // space says so, and the location is read again when the pass ends. Holding exactly the
+    // edit, the API accepted it; else it stays pending.
+    void anUnansweredSaveIsSettledByTheNextRead_data() {
+        QTest::addColumn<bool>("aplicada");
+        QTest::newRow("the API applied it") << true;
+        QTest::newRow("the API never got it") << false;
+    }
+
+    void anUnansweredSaveIsSettledByTheNextRead() {
+        QFETCH(bool, aplicada);
+        Janela janela;
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
+                                                     QStringLiteral("Electric")));
+        janela.state()->editarVaga(edited(QStringLiteral("s2")));
+        QList<QByteArray> espacos = seis();
+        if (aplicada) {
+            espacos[0] = space("s1", "Vaga 1", "Electric", true, 1);
+        }
+        requestsBefore = server.requests().size();
+        server.enqueue(ScriptedResponse::closeConnection());
+        server.enqueue(ScriptedResponse::json(200, locationOf(espacos)).held());
+        janela.salvar();
+        QTRY_COMPARE(server.heldCount(), 1);
+        QCOMPARE(janela.celula(QStringLiteral("s1")).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Vaga 1, Ocupado, resultado desconhecido"));
+        QCOMPARE(janela.mensagens->size(), 1);
+        QVERIFY(janela.mensagens->first().startsWith(QStringLiteral("Erro ao salvar alterações: ")));
+
+        server.releaseHeld();
+        QTRY_VERIFY(!janela.celula(QStringLiteral("s1")).data(VagasModel::DesconhecidoRole).toBool());
+        QCOMPARE(newTargets(), (QList<QByteArray>{"/ParkingSpace?id=s1", "/Location/list"}));
+        QCOMPARE(janela.celula(QStringLiteral("s1")).data(Qt::AccessibleTextRole).toString(),
+                 aplicada ? QStringLiteral("Vaga 1, Ocupado") : QStringLiteral("Vaga 1, Ocupado, alteração pendente"));
+        QCOMPARE(ids(janela.state()->vagasEditadas()),
+                 aplicada ? QStringList{QStringLiteral("s2")} : (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
+    }
+
+    // "Atualizar automaticamente": off at first and remembered between runs; a read on its
+    // own waits while a dialog is open, and its failure is said once, in the panel.
+    void readingOnItsOwn() {
+        {
+            Janela janela;
+            auto* combo = janela.achar<QComboBox>("atualizarAutomaticamenteCombo");
+            auto* relogio = controle<QTimer>(janela.tela(), "relogioDeAtualizacao");
+            QVERIFY(combo && relogio);
+            QCOMPARE(combo->currentText(), QStringLiteral("Nunca"));
+            QVERIFY(!relogio->isActive());
+            combo->setFocus();
+            escolherNaLista(combo, QStringLiteral("A cada 30 s"));
+            QVERIFY(relogio->isActive());
+            QCOMPARE(relogio->interval(), 30000);
+
+            // The clock made quick here; what each tick does is the screen's own.
+            relogio->setInterval(20);
+            server.setDefault(ScriptedResponse::json(500, R"({"error":"indisponível"})"));
+            auto* falha = janela.achar<QLabel>("falhaDaAtualizacaoAutomatica");
+            QTRY_VERIFY(falha->isVisible());
+            QVERIFY(falha->text().startsWith(QStringLiteral("Erro ao carregar localizações: ")));
+            const qsizetype antes = server.requests().size();
+            QTRY_VERIFY(server.requests().size() >= antes + 3);
+            QCOMPARE(*janela.mensagens, QStringList());
+
+            // No read while a dialog is open.
+            server.setDefault(ScriptedResponse::json(200, locations()));
+            janela.clicar(QStringLiteral("s1"), Qt::NoModifier);
+            QVERIFY(janela.root->findChild<EditarVagaDialog*>());
+            QTest::qWait(60);
+            const qsizetype comDialogo = server.requests().size();
+            QTest::qWait(150);
+            QCOMPARE(server.requests().size(), comDialogo);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!janela.root->findChild<EditarVagaDialog*>());
+            QTRY_VERIFY(!falha->isVisible());
+        }
+        Janela outra;
+        auto* combo = outra.achar<QComboBox>("atualizarAutomaticamenteCombo");
+        QCOMPARE(combo->currentText(), QStringLiteral("A cada 30 s"));
+        QCOMPARE(controle<QTimer>(outra.tela(), "relogioDeAtualizacao")->interval(), 30000);
+        combo->setFocus();
+        escolherNaLista(combo, QStringLiteral("Nunca"));
+        QVERIFY(!controle<QTimer>(outra.tela(), "relogioDeAtualizacao")->isActive());
     }
 };
 

@@ -234,7 +234,7 @@ private Q_SLOTS:
     }
 
     // Tab from the list of locations goes through the filters, the grid, "Salvar Alterações"
-    // and the panel, and Shift+Tab comes back the same way.
+    // and the panel ("Atualizar" and its interval first), and Shift+Tab comes back the same way.
     void keyboardOrder() {
         Janela janela;
         janela.esperarCarga();
@@ -251,18 +251,19 @@ private Q_SLOTS:
             }
             return nomes;
         };
-        const QStringList ida = percorrer(Qt::Key_Tab, 9);
+        const QStringList ida = percorrer(Qt::Key_Tab, 11);
         // "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off: nothing
         // to clear, select or discard.
         QCOMPARE(ida, (QStringList{QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
                                    QStringLiteral("filtroStatusCombo"), QStringLiteral("filtroAndarCombo"),
                                    QStringLiteral("listaDeVagas"), QStringLiteral("salvarAlteracoesButton"),
+                                   QStringLiteral("atualizarButton"), QStringLiteral("atualizarAutomaticamenteCombo"),
                                    QStringLiteral("exportarCsvButton"), QStringLiteral("exportarPlanilhaButton"),
                                    QStringLiteral("importarPlanilhaButton")}));
         // Back from the last control reached: the same controls the other way round.
         QStringList esperada = QStringList{QStringLiteral("estabelecimentoCombo")} + ida.first(ida.size() - 1);
         std::reverse(esperada.begin(), esperada.end());
-        QCOMPARE(percorrer(Qt::Key_Backtab, 9), esperada);
+        QCOMPARE(percorrer(Qt::Key_Backtab, 11), esperada);
     }
 
     void anEditShowsAtOnceAndIsQueued() {
