@@ -35,13 +35,22 @@
 //    its space leave the filter or enter it again, timed from the edit to the proxy's rows
 //    being right.
 //
+// 8. Reading the location again: the same 100,000 spaces, unchanged, read again 50 times into
+//    the model shown by the grid (decode, then VagasModel::atualizar, then a paint), beside
+//    section 1's bytes to painted grid; the part after the decode alone (what a read on its own
+//    adds to the window's wait beyond the decode), the rows shown again and the resets (none
+//    for an unchanged reply), and the resident memory after the 50th read beside after the
+//    first. Then one read in which 100 spaces changed.
+//
 // Goals: bytes to painted grid at most 0.3 times nlohmann/json's decode of the same reply,
 // no scroll step over 16 ms of processor time, the memory a load leaves once settled at most
 // 2 times what its records take, the load after that memory was given back at most 1.3 times
 // a load that finds it kept, at most 100 MB peak after the grid, under 100 KB per screen; a
 // keystroke in the search box under 16 ms, selecting all and a bulk edit of 10,000 spaces
 // under 100 ms, the export of 100,000 spaces under 300 ms; one edit with a filter on at most
-// 1 ms.
+// 1 ms; a read of the unchanged location again at most 0.7 times a load's bytes to painted
+// grid, with no row shown again, the part after the decode at most 16 ms, and the memory
+// after 50 reads within 5 % of after the first.
 #include "app/AllocatorTuning.h"
 #include "app/AppRoot.h"
 #include "app/Locator.h"
@@ -253,6 +262,91 @@ void benchEditUnderFilter(const QByteArray& reply) {
                 "%.1f ms (the model's index of ids, made once per load)\n",
                 spaceCount, shownBefore, median(edits), *std::max_element(edits.begin(), edits.end()),
                 int(edits.size()), first);
+}
+
+// Section 8: the location read again into the shown model, unchanged and then with changes.
+template <typename Receive>
+void benchReadAgain(const Receive& receiveReply, double loadMs) {
+    const QByteArray contentType("application/json; charset=utf-8");
+    VagasModel model;
+    VagasFiltradas filtered(&model);
+    ListaDeVagas grid(&filtered, [](ParkingSpaceModel) {});
+    grid.resize(gridSize);
+    grid.show();
+    {
+        QList<LocationModel> locations = LocationsReply::decode(receiveReply(), contentType);
+        QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
+        locations.clear();
+        OrdemDasVagas::ordenar(spaces);
+        model.carregar(std::move(spaces));
+        QApplication::processEvents();
+        grid.viewport()->repaint();
+    }
+    int rowsShownAgain = 0;
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex& a, const QModelIndex& b) { rowsShownAgain += b.row() - a.row() + 1; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+    const auto readAgain = [&](QByteArray bytes, double* decodeMs, double* applyMs) {
+        QElapsedTimer timer;
+        timer.start();
+        const quint64 mark = model.comecarCarga();
+        QList<LocationModel> locations = LocationsReply::decode(std::move(bytes), contentType);
+        QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
+        locations.clear();
+        const qint64 decoded = timer.nsecsElapsed();
+        model.atualizar(std::move(spaces), mark);
+        QApplication::processEvents();
+        grid.viewport()->repaint();
+        const qint64 done = timer.nsecsElapsed();
+        *decodeMs = ms(decoded);
+        *applyMs = ms(done - decoded);
+        return ms(done);
+    };
+    std::vector<double> totals, decodes, applies;
+    long rssAfterFirst = 0;
+    for (int read = 0; read < 50; ++read) {
+        double decodeMs = 0;
+        double applyMs = 0;
+        totals.push_back(readAgain(receiveReply(), &decodeMs, &applyMs));
+        decodes.push_back(decodeMs);
+        applies.push_back(applyMs);
+        if (read == 0) {
+            rssAfterFirst = statusKb("VmRSS:");
+        }
+    }
+    const long rssAfterLast = statusKb("VmRSS:");
+    std::printf("read again of the unchanged %d spaces: median %.1f ms (decode %.1f, the rest %.1f), %.2fx a load's "
+                "bytes -> painted grid (%.1f ms) [goal: at most 0.7x]; rows shown again %d, resets %d over 50 reads "
+                "[goal: none]\n",
+                spaceCount, median(totals), median(decodes), median(applies), median(totals) / loadMs, loadMs,
+                rowsShownAgain, resets);
+    std::printf("read again, the part after the decode (a read on its own blocks the window this long beyond the "
+                "decode): median %.1f ms, slowest %.1f ms [goal: at most 16 ms]\n",
+                median(applies), *std::max_element(applies.begin(), applies.end()));
+    std::printf("memory after 50 reads again: %.1f MB, after the first: %.1f MB, %.3fx [goal: within 5%%]\n",
+                rssAfterLast / 1024.0, rssAfterFirst / 1024.0, double(rssAfterLast) / double(rssAfterFirst));
+
+    // 100 spaces changed on the API, spread over the list: their occupancy turned over.
+    QByteArray changed = receiveReply();
+    int turned = 0;
+    for (qsizetype at = changed.indexOf("\"isOccupied\":"); at >= 0 && turned < 100;
+         at = changed.indexOf("\"isOccupied\":", at + 1000 * 107)) {
+        const qsizetype value = at + 13;
+        if (changed.mid(value, 4) == "true") {
+            changed.replace(value, 4, "false");
+        } else {
+            changed.replace(value, 5, "true");
+        }
+        ++turned;
+    }
+    rowsShownAgain = 0;
+    double decodeMs = 0;
+    double applyMs = 0;
+    const double took = readAgain(changed, &decodeMs, &applyMs);
+    std::printf("read again with %d spaces changed: %.1f ms (decode %.1f, the rest %.1f); %d marked changed, rows "
+                "shown again %d, resets %d\n",
+                turned, took, decodeMs, applyMs, model.alteradas(), rowsShownAgain, resets);
 }
 
 // Section 5: the real screen against a scripted API that answers every list with `reply`.
@@ -605,6 +699,8 @@ int main(int argc, char* argv[]) {
     }
     malloc_trim(0);
     benchEditUnderFilter(receiveReply());
+    malloc_trim(0);
+    benchReadAgain(receiveReply, median(total));
     malloc_trim(0);
 
     // Memory per screen.

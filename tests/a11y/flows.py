@@ -8,7 +8,7 @@ import os
 import signal
 import sqlite3
 
-from tuvira_a11y import EMAIL, Atspi, check, children, has_state, is_message, run, wait_until
+from tuvira_a11y import EMAIL, PASSWORD, Atspi, check, children, has_state, is_message, run, wait_until
 
 RESERVAS = "Gerenciamento de reservas"
 PREMIOS = "Gerencimaneto de premios"
@@ -184,6 +184,80 @@ def pending_edits(d):
     d.focus(d.find("push button", "Sair mesmo assim"))
     d.key("Return")
     d.find("push button", "Login")
+
+
+def read_again(d):
+    """Another administrator changes two spaces while this one has an edit pending: "Atualizar"
+    (F5) marks the space changed there, and the edited one, whose floor both changed, as a
+    conflict; "Manter minha alteração" in its dialog and a save send the edit onto the other
+    administrator's change."""
+    signed_in(d)
+    spaces = {s["name"]: s for loc in d.locations()[:1] for s in loc["parkingSpaces"]}
+    combo = d.find("combo box", "Localização")
+    wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
+    d.tab_to("combo box", "Localização")
+    d.key("Down")
+    grid = d.find("table", "Vagas")
+    wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
+    first = d.tab_to("table cell", None)
+    mine = spaces[first[3].split(", ")[0]]
+    since = d.mark()
+    d.key("Right")
+    theirs = spaces[d.wait_focus("table cell", "", since)[3].split(", ")[0]]
+    since = d.mark()
+    d.key("Left")
+    d.wait_focus("table cell", mine["name"] + ", ", since)
+
+    # This administrator moves the first space up 7 floors, and does not save yet.
+    my_floor = mine["floor"] + 7
+    since = d.mark()
+    d.key("Return")
+    d.type_into(d.find("text", "Andar"), str(my_floor))
+    d.focus(d.find("push button", "Salvar"))
+    d.key("space")
+    d.gone("text", "Andar")
+    d.wait_focus("table cell", mine["name"] + ", ", since)
+
+    # Another administrator, signed in on its own: the same space 3 floors up and turned over;
+    # the space beside it turned over.
+    token = d.api("PUT", "/Login", {"email": EMAIL, "password": PASSWORD})["token"]
+    codes = {"Electric": 0, "Combustion": 1}
+    for space, floor in ((mine, mine["floor"] + 3), (theirs, theirs["floor"])):
+        d.api("PATCH", "/ParkingSpace?id=" + space["id"],
+              {"floor": floor, "parkingSpaceName": space["name"], "parkingSpaceType": codes.get(space["type"], 2),
+               "isOccupied": not space["isOccupied"]}, token)
+
+    d.key("F5")
+    d.find("label", "2 vagas mudaram desde a última leitura")
+    their_cell = cell(d, theirs["name"])
+    check(their_cell.get_description().endswith(", alterada desde a última leitura"),
+          f"the space changed there is described as {their_cell.get_description()!r}")
+    their_status = "Livre" if theirs["isOccupied"] else "Ocupado"
+    check(their_cell.get_name() == f"{theirs['name']}, {their_status}", f"it reads {their_cell.get_name()!r}")
+    api_status = "Livre" if mine["isOccupied"] else "Ocupado"
+    my_cell = cell(d, mine["name"])
+    check(f", conflito: na API agora {api_status}, andar {mine['floor'] + 3}, " in my_cell.get_name(),
+          f"the edited space reads {my_cell.get_name()!r}")
+
+    # Its dialog offers the way out; the edit's floor wins, the occupancy is the API's.
+    since = d.mark()
+    d.key("Return")
+    keep = d.find("push button", "Manter minha alteração")
+    d.find("push button", "Usar o valor da API")
+    d.focus(keep)
+    d.key("space")
+    d.gone("push button", "Manter minha alteração")
+    d.wait_focus("table cell", mine["name"] + ", ", since)
+    wait_until("the conflict resolved", lambda: cell(d, mine["name"]).get_name() ==
+               f"{mine['name']}, {api_status}, alteração pendente")
+
+    since = d.mark()
+    d.focus(d.find("push button", "Salvar Alterações"))
+    d.key("Return")
+    d.wait_message("Alterações salvas com sucesso!", since)
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    check(after[mine["id"]]["floor"] == my_floor, f"the API holds floor {after[mine['id']]['floor']}, not {my_floor}")
+    check(after[mine["id"]]["isOccupied"] != mine["isOccupied"], "the other administrator's occupancy was lost")
 
 
 def choose_location(d, location):
@@ -405,8 +479,8 @@ def prizes(d):
     d.find("label", lambda n: n.startswith("Você possui 0 "))
 
 
-FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, import_spreadsheet, stop_save,
-                                  sign_up_and_back, side_menus, prizes)}
+FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, read_again, import_spreadsheet,
+                                  stop_save, sign_up_and_back, side_menus, prizes)}
 
 if __name__ == "__main__":
     run(FLOWS)
