@@ -316,6 +316,16 @@ void benchReadAgain(const Receive& receiveReply, double loadMs) {
         }
     }
     const long rssAfterLast = statusKb("VmRSS:");
+    // The first read after a load looks every id up (the load's order is the grid's, not the
+    // reply's); the later ones find unchanged records at their place in the reply.
+    const double firstRead = totals.front();
+    const double firstApply = applies.front();
+    totals.erase(totals.begin());
+    decodes.erase(decodes.begin());
+    applies.erase(applies.begin());
+    std::printf("read again of the unchanged %d spaces, the first after a load: %.1f ms (the rest after the decode "
+                "%.1f ms)\n",
+                spaceCount, firstRead, firstApply);
     std::printf("read again of the unchanged %d spaces: median %.1f ms (decode %.1f, the rest %.1f), %.2fx a load's "
                 "bytes -> painted grid (%.1f ms) [goal: at most 0.7x]; rows shown again %d, resets %d over 50 reads "
                 "[goal: none]\n",

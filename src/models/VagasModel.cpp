@@ -14,6 +14,10 @@ namespace {
 // time (each run moves every row after it, in the model and in the proxy above it).
 constexpr qsizetype maisQueUmaTroca = 1000;
 
+size_t impressao(const ParkingSpaceModel& vaga) {
+    return qHashMulti(0x7475766972617631u, vaga.id(), vaga.floor(), vaga.name(), vaga.isOccupied(), vaga.type());
+}
+
 }  // namespace
 
 VagasModel::VagasModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -82,6 +86,9 @@ void VagasModel::trocarLista(QList<ParkingSpaceModel> vagas) {
     }
     m_alterada.assign(static_cast<size_t>(m_confirmadas.size()), 0);
     m_alteradas = 0;
+    m_impressoes.clear();
+    m_linhaNaLeitura.clear();
+    m_aceitaDesdeALeitura.assign(static_cast<size_t>(m_confirmadas.size()), 0);
     m_carregado = true;
 }
 
@@ -131,7 +138,23 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
     m_alteradas = 0;
     bool algumValor = false;
     QList<ParkingSpaceModel> novas;
-    for (ParkingSpaceModel& vaga : vagas) {
+    const size_t quantas = static_cast<size_t>(vagas.size());
+    const bool comAtalho = m_impressoes.size() == quantas;
+    std::vector<size_t> impressoes(quantas);
+    std::vector<int> linhasDaLeitura(quantas, -1);
+    for (size_t posicao = 0; posicao < quantas; ++posicao) {
+        ParkingSpaceModel& vaga = vagas[static_cast<qsizetype>(posicao)];
+        impressoes[posicao] = impressao(vaga);
+        if (comAtalho && impressoes[posicao] == m_impressoes[posicao]) {
+            // The same record at the same place as in the read before.
+            const int linha = m_linhaNaLeitura[posicao];
+            const auto i = static_cast<size_t>(linha);
+            if (!vista[i] && !m_aceitaDesdeALeitura[i]) {
+                vista[i] = 1;
+                linhasDaLeitura[posicao] = linha;
+                continue;
+            }
+        }
         const int linha = linhaDe(vaga.id());
         if (linha < 0) {
             novas.append(std::move(vaga));
@@ -142,6 +165,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
             continue;  // the same id twice in one reply: the first stands
         }
         vista[i] = 1;
+        linhasDaLeitura[posicao] = linha;
         const ParkingSpaceModel& atual = m_confirmadas.at(linha);
         if (ConciliacaoDeVagas::iguais(atual, vaga)) {
             continue;
@@ -159,6 +183,15 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
     vagas = QList<ParkingSpaceModel>();
     const qsizetype removidas = std::count(vista.cbegin(), vista.cend(), char(0));
     m_alteradas += static_cast<int>(novas.size());
+    std::fill(m_aceitaDesdeALeitura.begin(), m_aceitaDesdeALeitura.end(), 0);
+    if (removidas == 0 && novas.isEmpty()) {
+        m_impressoes = std::move(impressoes);
+        m_linhaNaLeitura = std::move(linhasDaLeitura);
+    } else {
+        // Rows move: the next read looks every id up, and remembers again.
+        m_impressoes.clear();
+        m_linhaNaLeitura.clear();
+    }
 
     if (removidas + novas.size() > maisQueUmaTroca) {
         // Too many rows come and go to move them run by run: the list is shown afresh, with
@@ -207,7 +240,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
         }
         beginRemoveRows(QModelIndex(), static_cast<int>(inicio), static_cast<int>(fim));
         m_confirmadas.remove(inicio, fim - inicio + 1);
-        for (std::vector<char>* porLinha : {&m_pendente, &m_alterada, &mudou}) {
+        for (std::vector<char>* porLinha : {&m_pendente, &m_alterada, &m_aceitaDesdeALeitura, &mudou}) {
             porLinha->erase(porLinha->begin() + inicio, porLinha->begin() + fim + 1);
         }
         m_indexado = false;
@@ -229,6 +262,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
             m_confirmadas.insert(linha, std::move(nova));
             m_pendente.insert(m_pendente.begin() + linha, m_pendentes.pendente(id));
             m_alterada.insert(m_alterada.begin() + linha, 1);
+            m_aceitaDesdeALeitura.insert(m_aceitaDesdeALeitura.begin() + linha, 0);
             mudou.insert(mudou.begin() + linha, 0);
             m_indexado = false;
             endInsertRows();
@@ -256,6 +290,9 @@ void VagasModel::limpar() {
     m_pendente = std::vector<char>();
     m_alterada = std::vector<char>();
     m_alteradas = 0;
+    m_impressoes = std::vector<size_t>();
+    m_linhaNaLeitura = std::vector<int>();
+    m_aceitaDesdeALeitura = std::vector<char>();
     m_linhas = QHash<QString, int>();
     m_indexado = false;
     m_carregado = false;
@@ -468,6 +505,7 @@ void VagasModel::aceitar(quint64 numero, ParkingSpaceModel enviada) {
     // edit that stays pending.
     if (linha >= 0) {
         m_confirmadas[linha] = enviada;
+        m_aceitaDesdeALeitura[static_cast<size_t>(linha)] = 1;
         m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(enviada.id());
         m_resumo.adicionar(mostrada(linha));
         mostrarDeNovo(linha);

@@ -134,6 +134,13 @@ private:
     // Per row: whether the last read found it changed since the read before.
     std::vector<char> m_alterada;
     int m_alteradas = 0;
+    // What the last read found, by position in its reply: a fingerprint of each record and
+    // its row, so that a record unchanged at the same place is known without looking its id
+    // up; empty when the rows moved since. Rows whose value the API accepted since are
+    // looked up all the same.
+    std::vector<size_t> m_impressoes;
+    std::vector<int> m_linhaNaLeitura;
+    std::vector<char> m_aceitaDesdeALeitura;
     AlteracoesPendentes m_pendentes;
     ResumoDeOcupacao m_resumo;
     bool m_carregado = false;
