@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -192,11 +191,8 @@ void EditarVagaDialog::oferecerResolucao(const QString& texto, std::function<voi
     auto* coluna = static_cast<QVBoxLayout*>(m_cartao->layout());
     int onde = coluna->indexOf(m_ocupadaBox) + 1;
     coluna->insertWidget(onde++, aviso);
-    auto* linha = new QHBoxLayout;
-    linha->setSpacing(8);
-    linha->addWidget(manterBotao);
-    linha->addWidget(usarBotao);
-    coluna->insertLayout(onde, linha);
+    coluna->insertWidget(onde++, manterBotao);
+    coluna->insertWidget(onde, usarBotao);
     // After the occupancy, before whatever followed it.
     QWidget* depois = m_descartar ? static_cast<QWidget*>(m_descartar) : m_cancelar;
     setTabOrder(m_ocupadaBox, manterBotao);

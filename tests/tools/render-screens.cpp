@@ -25,6 +25,7 @@
 #include "services/StorageService.h"
 #include "widgets/EditarVagaDialog.h"
 #include "widgets/ListaDeVagas.h"
+#include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "widgets/GradeDeVagas.h"
 
@@ -110,6 +111,22 @@ void spinUntil(const std::function<bool()>& done) {
     }
 }
 
+// A read again that finds Vaga 1 freed by someone else and Vaga 03's kind changed there
+// while its kind was edited here (a conflict); Vaga 5's save got no answer.
+void lerComMudancas(GerenciamentoDeReserva* screen) {
+    GerenciamentoDeReservaState* state = estadoDe(screen);
+    VagasModel* vagas = state->vagas();
+    state->editarVaga(ParkingSpaceModel(QStringLiteral("s3"), -1, QStringLiteral("Vaga 03"), true, QStringLiteral("Pcd")));
+    state->editarVaga(ParkingSpaceModel(QStringLiteral("s5"), 2, QStringLiteral("Vaga 5"), false, QStringLiteral("Pcd")));
+    QList<ParkingSpaceModel> lida = vagas->confirmadas();
+    lida[vagas->linhaDe(QStringLiteral("s1"))] =
+        ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true, QStringLiteral("Pcd"));
+    lida[vagas->linhaDe(QStringLiteral("s3"))] =
+        ParkingSpaceModel(QStringLiteral("s3"), -1, QStringLiteral("Vaga 03"), true, QStringLiteral("Combustion"));
+    vagas->atualizar(lida, vagas->comecarCarga());
+    vagas->desconhecer(vagas->pendentes().numeros().last());
+}
+
 // A reservation screen against the scripted API, with the first location chosen and shown.
 struct ReservationScene {
     std::function<void(GerenciamentoDeReserva*)> prepare;
@@ -152,6 +169,14 @@ const std::map<QString, ReservationScene>& reservationScenes() {
              state->vagas()->recusar(QStringLiteral("s3"), QStringLiteral("Vaga não encontrada"));
              state->editarVaga(ParkingSpaceModel(QStringLiteral("s6"), 1, QStringLiteral("Vaga 6"), false,
                                                  QStringLiteral("Pcd")));
+         }}},
+        {QStringLiteral("GerenciamentoDeReserva-leitura"), {lerComMudancas}},
+        {QStringLiteral("GerenciamentoDeReserva-conflito"),
+         {[](GerenciamentoDeReserva* screen) {
+             lerComMudancas(screen);
+             const int linha = estadoDe(screen)->visiveis()->mapFromSource(
+                 estadoDe(screen)->vagas()->index(estadoDe(screen)->vagas()->linhaDe(QStringLiteral("s3")))).row();
+             gradeDe(screen)->abrirDialogo(gradeDe(screen)->grade()->celula(linha));
          }}},
         // Pending edits and a selection of four spaces (two rows of two).
         {QStringLiteral("GerenciamentoDeReserva-selecao"),

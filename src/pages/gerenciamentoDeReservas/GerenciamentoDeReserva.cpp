@@ -6,6 +6,7 @@
 #include "models/ParkingSpaceKind.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
+#include "pages/gerenciamentoDeReservas/BarraDeAtualizacao.h"
 #include "pages/gerenciamentoDeReservas/BarraDeFiltros.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,8 +31,6 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -129,10 +127,16 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     colunaDaFalha->addStretch(1);
     m_falha->hide();
 
+    m_atualizacao = new BarraDeAtualizacao(m_state, m_caixa);
+    auto* linhaDoLocal = new QHBoxLayout;
+    linhaDoLocal->setSpacing(6);
+    linhaDoLocal->addWidget(m_estabelecimentos, 1);
+    linhaDoLocal->addWidget(m_atualizacao);
+
     m_coluna = new QVBoxLayout(m_caixa);
     m_coluna->setContentsMargins(10, 10, 10, 2);
     m_coluna->setSpacing(8);
-    m_coluna->addWidget(m_estabelecimentos);
+    m_coluna->addLayout(linhaDoLocal);
     m_coluna->addWidget(m_progresso, 1, Qt::AlignCenter);
     m_coluna->addWidget(m_falha, 1);
 
@@ -153,12 +157,7 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
     auto* atualizar = new QShortcut(QKeySequence(Qt::Key_F5), this);
     atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
     atualizar->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(atualizar, &QShortcut::activated, this, [this] {
-        const QList<QDialog*> dialogos = window()->findChildren<QDialog*>();
-        if (!std::any_of(dialogos.cbegin(), dialogos.cend(), [](const QDialog* d) { return d->isVisible(); })) {
-            m_state->atualizar();
-        }
-    });
+    connect(atualizar, &QShortcut::activated, m_atualizacao, &BarraDeAtualizacao::lerDeNovo);
     mostrarEstabelecimentos();
     mostrarCarga();
 }
@@ -311,15 +310,16 @@ QWidget* GerenciamentoDeReserva::criarEnvio() {
     return envio;
 }
 
-// Keyboard order: the location, the filters, the grid, saving, then the panel.
+// Keyboard order: the location and reading it again, the filters, the grid, saving, then
+// the panel.
 void GerenciamentoDeReserva::ordenarTeclado() {
-    setTabOrder(m_estabelecimentos, m_filtros->busca());
+    setTabOrder(m_estabelecimentos, m_atualizacao->atualizar());
+    setTabOrder(m_atualizacao->atualizar(), m_atualizacao->intervalo());
+    setTabOrder(m_atualizacao->intervalo(), m_filtros->busca());
     setTabOrder(m_filtros->limpar(), m_lista);
     setTabOrder(m_lista, m_salvar);
     setTabOrder(m_salvar, m_pararEnvio);
-    setTabOrder(m_pararEnvio, m_painel->atualizar());
-    setTabOrder(m_painel->atualizar(), m_painel->atualizarAutomaticamente());
-    setTabOrder(m_painel->atualizarAutomaticamente(), m_painel->editarSelecionadas());
+    setTabOrder(m_pararEnvio, m_painel->editarSelecionadas());
 }
 
 void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {

@@ -2,6 +2,7 @@
 
 #include "widgets/AdminScaffold.h"
 
+class BarraDeAtualizacao;
 class BarraDeFiltros;
 class CircularProgress;
 class GerenciamentoDeReservaState;
@@ -16,7 +17,7 @@ class QVBoxLayout;
 
 // The reservation management screen "Gerenciamento de reservas": in the middle of the
 // window a 500 by 500 box with the accent border holding the drop-down list of locations
-// and, below it, either the progress indicator (while a load runs), a failed load's text with
+// with "Atualizar" and its interval beside it (F5 anywhere on the screen) and, below it, either the progress indicator (while a load runs), a failed load's text with
 // "Tentar novamente", or the grid of the chosen location's spaces, the legend of the kinds and
 // "Salvar Alterações".
 //
@@ -56,6 +57,7 @@ private:
     QWidget* m_caixa;
     QVBoxLayout* m_coluna;
     QComboBox* m_estabelecimentos;
+    BarraDeAtualizacao* m_atualizacao;
     CircularProgress* m_progresso;
     QWidget* m_falha;
     QLabel* m_textoDaFalha;

@@ -14,9 +14,6 @@
 #include "widgets/Pergunta.h"
 #include "widgets/PreviaDeImportacaoDialog.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -24,11 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSettings>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -41,30 +34,11 @@ QPushButton* novoBotao(const QString& texto, const QString& nome, QWidget* paren
     return botao;
 }
 
-const QString chaveDoIntervalo = QStringLiteral("reservas/atualizarAutomaticamente");
-
-// A dialog of the window (the edit dialogs are modal widgets inside it) or a window over it.
-bool dialogoAberto(const QWidget* tela) {
-    if (QApplication::activeModalWidget()) {
-        return true;
-    }
-    const QList<QDialog*> dialogos = tela->window()->findChildren<QDialog*>();
-    return std::any_of(dialogos.cbegin(), dialogos.cend(), [](const QDialog* d) { return d->isVisible(); });
-}
-
 }  // namespace
-
-const QList<int>& PainelDeVagas::intervalos() {
-    static const QList<int> segundos{0, 30, 60, 300};
-    return segundos;
-}
 
 PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent)
     : QWidget(parent),
       m_state(state),
-      m_atualizar(novoBotao(QStringLiteral("Atualizar"), QStringLiteral("atualizarButton"), this)),
-      m_automatico(new QComboBox(this)),
-      m_relogio(new QTimer(this)),
       m_mudancas(new QLabel(this)),
       m_falhaAutomatica(new QLabel(this)),
       m_ocupacao(new QLabel(this)),
@@ -77,16 +51,6 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
       m_descartar(novoBotao(QStringLiteral("Descartar alterações"), QStringLiteral("descartarAlteracoesButton"), this)) {
     setObjectName(QStringLiteral("painelDeVagas"));
 
-    m_atualizar->setToolTip(QStringLiteral("Atualizar (F5)"));
-    m_atualizar->setAccessibleDescription(QStringLiteral("Lê de novo as vagas da localização (F5)"));
-    m_automatico->setObjectName(QStringLiteral("atualizarAutomaticamenteCombo"));
-    m_automatico->setAccessibleName(QStringLiteral("Atualizar automaticamente"));
-    m_automatico->setAccessibleDescription(QStringLiteral("Atualizar automaticamente"));
-    m_automatico->addItems({QStringLiteral("Nunca"), QStringLiteral("A cada 30 s"), QStringLiteral("A cada 1 min"),
-                            QStringLiteral("A cada 5 min")});
-    auto* rotuloAutomatico = new QLabel(QStringLiteral("Atualizar automaticamente:"), this);
-    rotuloAutomatico->setObjectName(QStringLiteral("rotuloAtualizarAutomaticamente"));
-    rotuloAutomatico->setBuddy(m_automatico);
     m_mudancas->setObjectName(QStringLiteral("mudancasLidas"));
     m_mudancas->setWordWrap(true);
     m_mudancas->hide();
@@ -95,17 +59,6 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     m_falhaAutomatica->setTextFormat(Qt::PlainText);
     m_falhaAutomatica->setStyleSheet(QStringLiteral("color: #B00020;"));
     m_falhaAutomatica->hide();
-    m_relogio->setObjectName(QStringLiteral("relogioDeAtualizacao"));
-    connect(m_atualizar, &QPushButton::clicked, m_state, [this] { m_state->atualizar(); });
-    connect(m_relogio, &QTimer::timeout, this, &PainelDeVagas::lerSozinho);
-    const int salvo = intervalos().indexOf(QSettings().value(chaveDoIntervalo, 0).toInt());
-    m_automatico->setCurrentIndex(qMax(salvo, 0));
-    escolherIntervalo(m_automatico->currentIndex());
-    connect(m_automatico, &QComboBox::activated, this, [this](int indice) {
-        QSettings().setValue(chaveDoIntervalo, intervalos().value(indice));
-        escolherIntervalo(indice);
-    });
-
     auto* titulo = new QLabel(QStringLiteral("Ocupação"), this);
     titulo->setObjectName(QStringLiteral("tituloOcupacao"));
     titulo->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(Theme::accentCss()));
@@ -125,12 +78,8 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(8);
-    coluna->addWidget(m_atualizar);
-    coluna->addWidget(rotuloAutomatico);
-    coluna->addWidget(m_automatico);
     coluna->addWidget(m_mudancas);
     coluna->addWidget(m_falhaAutomatica);
-    coluna->addSpacing(4);
     coluna->addWidget(titulo);
     coluna->addWidget(m_ocupacao);
     coluna->addSpacing(12);
@@ -146,7 +95,6 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     coluna->addWidget(m_pendentes);
     coluna->addWidget(m_descartar);
 
-    setTabOrder(m_atualizar, m_automatico);
     setTabOrder(m_editarSelecionadas, m_exportar);
     setTabOrder(m_exportar, m_exportarPlanilha);
     setTabOrder(m_exportarPlanilha, m_importar);
@@ -160,9 +108,6 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
 
     // A fresh load of a location starts with no changes to tell.
     connect(vagas, &QAbstractItemModel::modelReset, m_mudancas, &QWidget::hide);
-    connect(m_state, &GerenciamentoDeReservaState::lendoChanged, this, [this](bool lendo) {
-        m_atualizar->setEnabled(!lendo);
-    });
     connect(m_state, &GerenciamentoDeReservaState::leituraAutomaticaFalhou, this, [this](const QString& texto) {
         m_falhaAutomatica->setText(texto);
         m_falhaAutomatica->setAccessibleName(texto);
@@ -177,22 +122,6 @@ void PainelDeVagas::setLista(ListaDeVagas* lista) {
     m_lista = lista;
     connect(m_lista, &ListaDeVagas::selecaoAlterada, this, &PainelDeVagas::mostrarSelecao);
     mostrarSelecao(static_cast<int>(m_lista->vagasSelecionadas().size()));
-}
-
-void PainelDeVagas::escolherIntervalo(int indice) {
-    const int segundos = intervalos().value(indice);
-    if (segundos > 0) {
-        m_relogio->start(segundos * 1000);
-    } else {
-        m_relogio->stop();
-    }
-}
-
-void PainelDeVagas::lerSozinho() {
-    if (!isVisible() || dialogoAberto(this) || m_state->salvando()) {
-        return;
-    }
-    m_state->atualizar(true);
 }
 
 void PainelDeVagas::mostrarLeitura() {

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
 class GerenciamentoDeReservaState;
 class ListaDeVagas;
-class QComboBox;
 class QLabel;
-class QTimer;
 class QPushButton;
 
-// The panel beside the reservation box: "Atualizar" (F5 on the screen) with the choice of
-// reading again on its own ("Atualizar automaticamente", remembered between runs) and what
-// the last read found changed; the occupancy of the shown location (total, free,
+// The panel beside the reservation box: what the last read again found changed (or why a
+// read on its own failed); the occupancy of the shown location (total, free,
 // occupied, spaces per kind), the selection with "Editar selecionadas", "Exportar CSV",
 // "Exportar planilha" (.xlsx) and "Importar planilha" (edits read from a CSV file, shown in
 // a preview before anything changes), and
@@ -28,18 +24,8 @@ public:
 
     // The panel's first control in the keyboard order; the screen puts it after the grid.
     QPushButton* editarSelecionadas() const { return m_editarSelecionadas; }
-    // "Atualizar", whose place in the keyboard order the screen decides.
-    QPushButton* atualizar() const { return m_atualizar; }
-    QComboBox* atualizarAutomaticamente() const { return m_automatico; }
-
-    // The intervals offered for reading again on its own, in seconds (0: never).
-    static const QList<int>& intervalos();
 
 private:
-    // A read on its own when its time comes: only while the screen is seen, no dialog is
-    // open and no save nor load runs.
-    void lerSozinho();
-    void escolherIntervalo(int indice);
     void mostrarLeitura();
     // "Descartar alterações" without the question (the question answered yes).
     void descartarSemPerguntar();
@@ -67,9 +53,6 @@ private:
 
     GerenciamentoDeReservaState* m_state;
     ListaDeVagas* m_lista = nullptr;
-    QPushButton* m_atualizar;
-    QComboBox* m_automatico;
-    QTimer* m_relogio;
     QLabel* m_mudancas;
     QLabel* m_falhaAutomatica;
     QLabel* m_ocupacao;

@@ -1041,7 +1041,7 @@ private Q_SLOTS:
             auto* combo = janela.achar<QComboBox>("atualizarAutomaticamenteCombo");
             auto* relogio = controle<QTimer>(janela.tela(), "relogioDeAtualizacao");
             QVERIFY(combo && relogio);
-            QCOMPARE(combo->currentText(), QStringLiteral("Nunca"));
+            QCOMPARE(combo->currentText(), QStringLiteral("Manual"));
             QVERIFY(!relogio->isActive());
             combo->setFocus();
             escolherNaLista(combo, QStringLiteral("A cada 30 s"));
@@ -1075,7 +1075,7 @@ private Q_SLOTS:
         QCOMPARE(combo->currentText(), QStringLiteral("A cada 30 s"));
         QCOMPARE(controle<QTimer>(outra.tela(), "relogioDeAtualizacao")->interval(), 30000);
         combo->setFocus();
-        escolherNaLista(combo, QStringLiteral("Nunca"));
+        escolherNaLista(combo, QStringLiteral("Manual"));
         QVERIFY(!controle<QTimer>(outra.tela(), "relogioDeAtualizacao")->isActive());
     }
 };

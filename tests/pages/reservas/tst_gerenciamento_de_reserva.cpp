@@ -233,8 +233,8 @@ private Q_SLOTS:
         QVERIFY(janela.mensagens->isEmpty());
     }
 
-    // Tab from the list of locations goes through the filters, the grid, "Salvar Alterações"
-    // and the panel ("Atualizar" and its interval first), and Shift+Tab comes back the same way.
+    // Tab from the list of locations goes through "Atualizar" and its interval, the filters,
+    // the grid, "Salvar Alterações" and the panel, and Shift+Tab comes back the same way.
     void keyboardOrder() {
         Janela janela;
         janela.esperarCarga();
@@ -254,10 +254,10 @@ private Q_SLOTS:
         const QStringList ida = percorrer(Qt::Key_Tab, 11);
         // "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off: nothing
         // to clear, select or discard.
-        QCOMPARE(ida, (QStringList{QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
+        QCOMPARE(ida, (QStringList{QStringLiteral("atualizarButton"), QStringLiteral("atualizarAutomaticamenteCombo"),
+                                   QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
                                    QStringLiteral("filtroStatusCombo"), QStringLiteral("filtroAndarCombo"),
                                    QStringLiteral("listaDeVagas"), QStringLiteral("salvarAlteracoesButton"),
-                                   QStringLiteral("atualizarButton"), QStringLiteral("atualizarAutomaticamenteCombo"),
                                    QStringLiteral("exportarCsvButton"), QStringLiteral("exportarPlanilhaButton"),
                                    QStringLiteral("importarPlanilhaButton")}));
         // Back from the last control reached: the same controls the other way round.
