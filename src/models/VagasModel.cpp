@@ -27,6 +27,12 @@ quint64 VagasModel::comecarCarga() {
     return m_aceitas;
 }
 
+void VagasModel::lembrarAceita(const ParkingSpaceModel& vaga) {
+    if (!m_cargas.empty()) {
+        m_aceitasDuranteCargas.push_back(Aceita{++m_aceitas, vaga});
+    }
+}
+
 void VagasModel::cargaSemLista(quint64 marca) {
     encerrarCarga(marca);
 }
@@ -99,8 +105,14 @@ bool VagasModel::conciliarPendentes(std::vector<char>* mudou) {
     bool algum = false;
     for (const QString& id : m_pendentes.ids()) {
         const int linha = linhaDe(id);
+        const quint64 semResposta = m_pendentes.desconhecida(id);
         if (linha < 0 || !m_pendentes.conciliar(id, m_confirmadas.at(linha))) {
             continue;
+        }
+        if (semResposta && !m_pendentes.registro(semResposta)) {
+            // The request that got no answer was applied: an acceptance like any other, which
+            // a load that began before it must not undo.
+            lembrarAceita(m_confirmadas.at(linha));
         }
         algum = true;
         m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(id);
@@ -497,9 +509,7 @@ void VagasModel::aceitar(quint64 numero, ParkingSpaceModel enviada) {
     }
     // The entry may be gone: discarded while its request was on its way.
     m_pendentes.aceitar(numero);
-    if (!m_cargas.empty()) {
-        m_aceitasDuranteCargas.push_back(Aceita{++m_aceitas, enviada});
-    }
+    lembrarAceita(enviada);
     // What a row shows changes only when the entry had been discarded: else the accepted
     // value was either its last edit, which the API now holds, or an older one behind a newer
     // edit that stays pending.

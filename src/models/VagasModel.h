@@ -120,6 +120,8 @@ private:
     void indexar() const;
     void recontar();
     void encerrarCarga(quint64 marca);
+    // The API accepted `vaga`: loads under way, begun before, must not bring back an older value.
+    void lembrarAceita(const ParkingSpaceModel& vaga);
     // The acceptances newer than `marca` over the reply `vagas`.
     void aplicarAceitasDepois(QList<ParkingSpaceModel>& vagas, quint64 marca) const;
     // Meets the pending edits of the shown spaces with what the API holds; sets `mudou` for

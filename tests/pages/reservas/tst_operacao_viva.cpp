@@ -5,9 +5,10 @@
 // request (having applied it or not), and whose spaces another administrator changes behind
 // the screen's back.
 //
-// At each quiet point (nothing on its way) the screen reads the location again and must
-// tell the truth:
-// - a space with no pending edit shows what the API holds;
+// At each quiet point (nothing on its way) the screen must tell the truth, before and after
+// it reads the location again:
+// - a space with no pending edit shows what the API holds (before the read, unless another
+//   administrator changed it since the screen last read);
 // - an edit the administrator made and did not drop is pending, or the API holds it;
 // - the API never received an older edit of a space after a newer one.
 // At the end, against a healthy API, every conflict kept and saved: nothing is pending and
@@ -33,6 +34,7 @@
 #include <QtTest>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <random>
 
@@ -64,8 +66,12 @@ public:
     const ParkingSpaceModel& valor(const QString& id) const { return m_espacos.at(id).valor; }
     const std::map<QString, Espaco>& espacos() const { return m_espacos; }
 
+    // Spaces another administrator changed since the screen was last made to read.
+    std::set<QString> mexidasPorOutro;
+
     // Another administrator changes the occupancy or the kind of a space.
     QString mudarPorOutro(const QString& id) {
+        mexidasPorOutro.insert(id);
         ParkingSpaceModel& v = m_espacos.at(id).valor;
         if (sorteio(2) == 0) {
             v = ParkingSpaceModel(id, v.floor(), v.name(), !v.isOccupied(), v.type());
@@ -82,11 +88,11 @@ public:
                 return ScriptedResponse::json(500, R"({"error":"indisponível"})");
             }
             ScriptedResponse resposta = ScriptedResponse::json(200, locais());
-            resposta.hold = falha == 1;
+            resposta.hold = falha == 1 || falha == 2;
             return resposta;
         }
         const QString id = QString::fromUtf8(pedido.target.mid(pedido.target.indexOf("id=") + 3));
-        if (falha == 2) {
+        if (falha == 2 || falha == 8) {
             return ScriptedResponse::json(400, R"({"error":"Vaga bloqueada"})");
         }
         if (falha == 3) {
@@ -215,11 +221,28 @@ private Q_SLOTS:
             }
             return quieto();
         };
+        // A space with no pending edit shows what the API holds; one that another administrator
+        // changed since the screen last read may still show the value before.
+        const auto conferirMostradas = [&](const QString& quando, bool lido) {
+            for (int linha = 0; linha < vagas->rowCount(); ++linha) {
+                const ParkingSpaceModel& mostrada = vagas->mostrada(linha);
+                const ParkingSpaceModel& naApi = api.valor(mostrada.id());
+                if (!vagas->pendentes().pendente(mostrada.id()) && !mesmoValor(mostrada, naApi) &&
+                    (lido || !api.mexidasPorOutro.count(mostrada.id()))) {
+                    return falhar(QStringLiteral("%1: %2 mostrada, %3 na API").arg(quando, descrever(mostrada), descrever(naApi)));
+                }
+            }
+        };
         const auto verificar = [&](const QString& quando) {
             api.tempestade = false;
             if (!sossegar()) {
                 return falhar(quando + QStringLiteral(": nunca sossegou"));
             }
+            conferirMostradas(quando + QStringLiteral(", antes de ler"), false);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            api.mexidasPorOutro.clear();
             if (state->estabelecimentoSelecionado() < 0) {
                 state->selecionarEstabelecimento(0);
             } else {
@@ -228,12 +251,9 @@ private Q_SLOTS:
             if (!sossegar()) {
                 return falhar(quando + QStringLiteral(": a leitura nunca terminou"));
             }
-            for (int linha = 0; linha < vagas->rowCount(); ++linha) {
-                const ParkingSpaceModel& mostrada = vagas->mostrada(linha);
-                const ParkingSpaceModel& naApi = api.valor(mostrada.id());
-                if (!vagas->pendentes().pendente(mostrada.id()) && !mesmoValor(mostrada, naApi)) {
-                    return falhar(QStringLiteral("%1: %2 mostrada, %3 na API").arg(quando, descrever(mostrada), descrever(naApi)));
-                }
+            conferirMostradas(quando, true);
+            if (QTest::currentTestFailed()) {
+                return;
             }
             for (auto intencao = intencoes.begin(); intencao != intencoes.end();) {
                 if (vagas->pendentes().pendente(intencao->first)) {
@@ -371,6 +391,12 @@ private Q_SLOTS:
             }
             registro.append(QStringLiteral("%1: %2").arg(passo).arg(feito));
             QTest::qWait(sorteio(12));
+            if (quieto()) {
+                conferirMostradas(QStringLiteral("passo %1, quieto").arg(passo), false);
+                if (QTest::currentTestFailed()) {
+                    return;
+                }
+            }
             if (passo % 40 == 39) {
                 verificar(QStringLiteral("passo %1").arg(passo));
                 if (QTest::currentTestFailed()) {
