@@ -290,8 +290,9 @@ QWidget* GerenciamentoDeReserva::criarEnvio() {
 
 // Keyboard order, as the eye reads the screen: the top bar, the search and filter row above
 // the box, the box from top to bottom (the location, a failed load's "Tentar novamente" or
-// the grid, saving), then the panel beside it. The filter row and the panel are made last,
-// each its controls in a row of the chain: what stood before the row moves after it.
+// the grid, saving), then the panel beside it. The filter row and the panel are made after
+// the box, each with its controls in a run of the chain of its own: the box's controls move
+// from before the filter row to after it.
 void GerenciamentoDeReserva::ordenarTeclado() {
     const QList<QWidget*> depoisDosFiltros{m_estabelecimentos,
                                            m_falha->findChild<QPushButton*>(QStringLiteral("tentarNovamenteButton")),
