@@ -347,26 +347,30 @@ def keyboard_and_reader(d):
     the keyboard leaves it, the shortcuts work (and not under a dialog) and say what they are,
     and each message is announced once."""
     signed_in(d)
+    # The search box, reached for the first time, reports its focus before any caret move: a
+    # caret move first makes a screen reader take the box as already announced and skip it.
+    search = d.find("text", "Buscar vaga pelo nome")
+    d.focus(d.find("push button", "Menu"))
+    since = d.mark()
+    d.key("Tab")
+    d.wait_focus("text", "Buscar vaga pelo nome", since)
+    box_events = [e for e in d.events[since:] if e[3] == "Buscar vaga pelo nome"
+                  and e[0] in ("object:state-changed:focused", "object:text-caret-moved")]
+    check(box_events[0][0] == "object:state-changed:focused", f"the search box reported {box_events[:2]} first")
+    # With its name and its shortcuts.
+    check(search.get_description() == "Atalho: Ctrl+F; Esc limpa a busca", f"search: {search.get_description()!r}")
     location = d.locations()[0]
     choose_location(d, location)
 
     # Top to bottom, left to right: the top bar, the search and filter row above the box, the
     # box (the location, the grid, saving), then the panel beside it; back to the menu button.
     # "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off.
-    since = d.mark()
     reached = tab_cycle(d, d.find("push button", "Menu"))
     # A drop-down list is named by its item, and told apart by its description.
     order = ["célula" if r == "table cell" else desc if r == "combo box" else n for r, n, desc in reached]
     check(order == ["Buscar vaga pelo nome", "Filtrar por tipo", "Filtrar por situação", "Filtrar por andar",
                     "Localização", "célula", "Salvar Alterações", "Exportar CSV", "Exportar planilha",
                     "Importar planilha", "Menu"], f"Tab order: {order}")
-    # The search box, reached for the first time, reports its focus before anything else (a caret
-    # move first makes a screen reader skip it), with its name and its shortcuts.
-    box_events = [e for e in d.events[since:] if e[3] == "Buscar vaga pelo nome"]
-    check(box_events and box_events[0][0] == "object:state-changed:focused" and box_events[0][1] == 1,
-          f"the search box reported {box_events[:2]} first")
-    search = d.find("text", "Buscar vaga pelo nome")
-    check(search.get_description() == "Atalho: Ctrl+F; Esc limpa a busca", f"search: {search.get_description()!r}")
     save = d.find("push button", "Salvar Alterações")
     check(save.get_description() == "Atalho: Ctrl+S", f"save: {save.get_description()!r}")
 
