@@ -429,12 +429,23 @@ def keyboard_and_reader(d):
     check(len(changed) == 1, f"the save changed {changed}")
 
 
+def tab_names(d, start):
+    return [name for _, name, _ in tab_cycle(d, start)]
+
+
 def sign_up_and_back(d):
+    # Tab goes down each form as it reads, and round again.
+    names = tab_names(d, d.find("text", "E-mail"))
+    check(names == ["Senha", "Mostrar senha", "Login", "Nao possui uma conta? Cadastre-se", "E-mail"],
+          f"login Tab order: {names}")
     link = d.find("link", lambda n: n.endswith("Cadastre-se"))
     d.do_action(link, "Press")
     d.find("label", "Criar acesso")
     d.find("push button", "Cadastrar")
     d.gone("push button", "Login")
+    names = tab_names(d, d.find("push button", "Cadastrar"))
+    check(names == ["Já Possui uma conta? Entre", "Nome", "Sobrenome", "ID/Gestor", "E-mail", "Senha",
+                    "Confirmar Senha", "Cadastrar"], f"sign-up Tab order: {names}")
     back = d.find("link", lambda n: n.endswith("Entre"))
     d.do_action(back, "Press")
     d.find("push button", "Login")
@@ -479,6 +490,9 @@ def side_menus(d):
     d.key("Escape")
     d.gone("label", "Outras Páginas")
     choose(d, "Cadastro de Localizacao", LOCALIZACAO)
+    names = tab_names(d, d.find("push button", "Menu"))
+    check(names == ["Tempo LR", "Taxa de reserva", "Nome localização", "Endereço", "Taxa de cancelamento",
+                    "Taxa custo por hora", "Cadastrar", "Menu"], f"registration Tab order: {names}")
     open_menu(d)
     check(entries() == expected[LOCALIZACAO], f"location menu: {entries()}")
     d.key("Escape")
