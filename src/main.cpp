@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
     tuneAllocator();
     setupLocator();
     QApplication app(argc, argv);
+    // With the application name, where the user's settings go (~/.config/Tuvira/tuvira-admin.conf).
+    QApplication::setOrganizationName(QStringLiteral("Tuvira"));
     QApplication::setApplicationName(QStringLiteral("tuvira-admin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tuvira Admin"));
     // Before the first widget, so that the toolkit's dialogs, buttons and menus are in

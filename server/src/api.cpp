@@ -425,7 +425,7 @@ public:
     location.hourlyParkingRate = rate(body, "hourlyParkingRate");
     location.id = newUuid();
     const OutJson reply = locationJson(location, true);
-    if (!req.has_header("Idempotency-Key")) {
+    if (!req.has_header("Idempotency-Key") && !connection::blankIdempotencyKey()) {
       db_.addLocation(location);
       sendJson(res, 200, reply);
       return;

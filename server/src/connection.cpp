@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 struct ConnectionState {
   bool closeAfterReply = false;
   int cutOff = 0;
+  bool blankIdempotencyKey = false;
 };
 
 thread_local ConnectionState *current = nullptr;
@@ -206,8 +207,10 @@ public:
   ssize_t read(char *ptr, std::size_t size) override {
     if (cutOff() || (pos_ == end_ && !fill()))
       return -1;
-    if (head_ && lineStart_)
+    if (head_ && lineStart_) {
       hideRange();
+      noteBlankIdempotencyKey();
+    }
     std::size_t n = std::min(size, end_ - pos_);
     if (head_) {
       n = scanHead(n);
@@ -268,6 +271,36 @@ private:
           return a == std::tolower(static_cast<unsigned char>(b));
         }))
       buffer_[pos_] = 'X';
+  }
+
+  // cpp-httplib drops a header line with nothing after its colon, so a request whose
+  // Idempotency-Key line is blank would reach the API as one without a key, and be registered
+  // again. Such a line is noted here, where the line is still seen whole.
+  void noteBlankIdempotencyKey() {
+    constexpr std::string_view name = "idempotency-key:";
+    auto lineEnd = [this] { return std::find(buffer_ + pos_, buffer_ + end_, '\n'); };
+    while (end_ - pos_ < name.size() && lineEnd() == buffer_ + end_ && fill()) {
+    }
+    if (end_ - pos_ < name.size() ||
+        !std::equal(name.begin(), name.end(), buffer_ + pos_, [](char a, char b) {
+          return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return;
+    // The value: blank up to the end of the line, or a visible character first.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    for (std::size_t i = name.size();; ++i) {
+      while (pos_ + i >= end_) {
+        if (!fill())
+          return;
+      }
+      const char c = buffer_[pos_ + i];
+      if (c == '\n') {
+        state_.blankIdempotencyKey = true;
+        return;
+      }
+      if (!blank(c))
+        return;
+    }
   }
 
   // How many of the next `n` buffered bytes may go to the parser while the head is read (at
@@ -455,6 +488,8 @@ void closeAfterReply() {
 }
 
 int cutOffStatus() { return current ? current->cutOff : 0; }
+
+bool blankIdempotencyKey() { return current && current->blankIdempotencyKey; }
 
 } // namespace connection
 } // namespace tuvira

@@ -51,6 +51,9 @@ void closeAfterReply();
 // 408 when the request's head or body did not arrive in time, 431 when its head was too
 // large, 413 when its body was; 0 otherwise.
 int cutOffStatus();
+// The request had an Idempotency-Key line with no value (which the parser leaves out of the
+// request's headers).
+bool blankIdempotencyKey();
 } // namespace connection
 
 } // namespace tuvira

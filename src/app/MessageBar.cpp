@@ -13,6 +13,11 @@ MessageBar::MessageBar(QWidget* parent) : QLabel(parent), m_timer(new QTimer(thi
     setObjectName(QStringLiteral("messageBar"));
     setWordWrap(false);
     setTextFormat(Qt::PlainText);
+    // Assistive tools read the message from the bar's interface (MessageBarAccessible) when it
+    // is shown. A label without an accessible name of its own also reports each new text as a
+    // change of name, a second event for the same message: with this name (never read) it
+    // does not.
+    setAccessibleName(QStringLiteral("Mensagem"));
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &MessageBar::next);
     hide();

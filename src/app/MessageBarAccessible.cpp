@@ -23,7 +23,9 @@ QString MessageBarAccessible::text(QAccessible::Text t) const {
     case QAccessible::Name:
         return bar->current();
     case QAccessible::Description:
-        return QStringLiteral("Mensagem");
+        // Nothing beside the message: a screen reader reads a notification's name and then
+        // its description, and a word after every message is only noise.
+        return QString();
     default:
         return QAccessibleWidget::text(t);
     }

@@ -3,6 +3,7 @@
 #include "app/Locator.h"
 #include "app/Settings.h"
 #include "repositories/AuthRepository.h"
+#include "repositories/RegistrationKeys.h"
 #include "services/AuthService.h"
 #include "services/KeychainStore.h"
 #include "services/StorageService.h"
@@ -18,4 +19,6 @@ void setupLocator() {
         AuthRepository& repository = locator().get<AuthRepository>();
         return std::make_unique<AuthService>(repository);
     });
+    // The keys of the location registrations whose outcome is unknown, for the whole run.
+    locator().registerLazySingleton<RegistrationKeys>([] { return std::make_unique<RegistrationKeys>(); });
 }

@@ -5,10 +5,10 @@
 #include "net/ApiClient.h"
 #include "net/ApiUrl.h"
 #include "net/ReplyBody.h"
+#include "net/RequestBody.h"
 #include "net/TransportFailure.h"
+#include "repositories/RegistrationKeys.h"
 #include "services/StorageService.h"
-
-#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -65,13 +65,17 @@ nlohmann::ordered_json locationBody(const LocalizacaoRepository::NovaLocalizacao
 
 }  // namespace
 
-LocalizacaoRepository::LocalizacaoRepository(StorageService& storage, QString url)
-    : m_storageService(storage), m_baseUrl(std::move(url)) {}
+LocalizacaoRepository::LocalizacaoRepository(StorageService& storage, QString url, RegistrationKeys& keys)
+    : m_storageService(storage), m_baseUrl(std::move(url)), m_keys(keys) {}
 
 QCoro::Task<QString> LocalizacaoRepository::cadastrar(NovaLocalizacao dados) {
     // Everything the operation needs is copied first: the client may be dropped meanwhile.
     StorageService& storage = m_storageService;
     const QString base = m_baseUrl;
+    RegistrationKeys& keys = m_keys;
+    // What the location is known by until the API answers it: where it goes and its body.
+    QByteArray content;
+    QByteArray key;
     QString outcome;
     try {
         const std::optional<QString> token = co_await storage.getToken();
@@ -81,8 +85,12 @@ QCoro::Task<QString> LocalizacaoRepository::cadastrar(NovaLocalizacao dados) {
         request.url = ApiUrl::build(base, QStringLiteral("/Location"));
         // With no stored token the API peer expects the word null after "Bearer ".
         request.bearer = token.value_or(QStringLiteral("null"));
-        request.headers.append({QByteArrayLiteral("Idempotency-Key"), QUuid::createUuid().toByteArray(QUuid::WithoutBraces)});
+        content = request.url.toEncoded() + '\n' + RequestBody::write(request.body);
+        key = keys.keyFor(content);
+        request.headers.append({QByteArrayLiteral("Idempotency-Key"), key});
         const HttpResponse response = co_await ApiClient::send(std::move(request));
+        // Answered, whatever the status: the API knows what became of this key.
+        keys.forget(content);
         if (response.status == 200) {
             outcome = QStringLiteral("Dados enviados com sucesso");
         } else {
@@ -91,7 +99,11 @@ QCoro::Task<QString> LocalizacaoRepository::cadastrar(NovaLocalizacao dados) {
         }
     } catch (const TransportFailure& error) {
         // The request may have reached the API with its answer lost: the location may or may
-        // not be registered. Otherwise the connection was never made and nothing left.
+        // not be registered, and the same location sent again keeps this key. Otherwise the
+        // connection was never made and nothing left.
+        if (error.requestMayHaveArrived()) {
+            keys.rememberUnanswered(content, key);
+        }
         outcome = (error.requestMayHaveArrived() ? QStringLiteral("Sem resposta válida da API: ")
                                                  : QStringLiteral("Dados não enviados: ")) +
                   failureText(error);

@@ -4,12 +4,14 @@
 
 #include <qcoro/qcorotask.h>
 
+class RegistrationKeys;
 class StorageService;
 
 // The client of the location registration: POST "/Location" with the six values of the form,
 // "Authorization" "Bearer " + the stored token ("Bearer null" with none stored) and an
-// "Idempotency-Key" of its own, a fresh random UUID per registration, so that a proxy or an
-// API that sees the request twice registers the location once.
+// "Idempotency-Key" from RegistrationKeys: a fresh random UUID per registration, or, for a
+// location whose earlier sending got no usable answer, that sending's key, so that an API that
+// sees the location twice registers it once.
 //
 // A client may be dropped while its registration runs: the operation copies what it needs.
 class LocalizacaoRepository {
@@ -24,8 +26,9 @@ public:
         QString taxaCustoHora;
     };
 
-    // `baseUrl`: scheme and host of the API, without a trailing slash.
-    LocalizacaoRepository(StorageService& storageService, QString baseUrl);
+    // `baseUrl`: scheme and host of the API, without a trailing slash. `keys` outlives every
+    // registration (the program's one, from the service registry).
+    LocalizacaoRepository(StorageService& storageService, QString baseUrl, RegistrationKeys& keys);
 
     // Reads the token, converts the numbers, sends, and completes with the outcome as one
     // line; it never fails:
@@ -35,10 +38,11 @@ public:
     //   not convert, the token store, the address, a connection that could not be made);
     // - "Sem resposta válida da API: " + what became of a request that went out without a
     //   usable answer (a dropped or silent connection, an oversized reply). It is never sent
-    //   a second time.
+    //   a second time by itself; its key is kept for the same location sent again.
     QCoro::Task<QString> cadastrar(NovaLocalizacao dados);
 
 private:
     StorageService& m_storageService;
     QString m_baseUrl;
+    RegistrationKeys& m_keys;
 };

@@ -364,6 +364,11 @@ void ListaDeVagas::currentChanged(const QModelIndex& current, const QModelIndex&
 }
 
 void ListaDeVagas::focusInEvent(QFocusEvent* event) {
+    // Through the selection model, which leaves the anchor of a Shift range where it was.
+    if (m_atualSemFoco.isValid() && !currentIndex().isValid()) {
+        selectionModel()->setCurrentIndex(m_atualSemFoco, QItemSelectionModel::NoUpdate);
+    }
+    m_atualSemFoco = QPersistentModelIndex();
     QTableView::focusInEvent(event);
     // After the focus event of the grid itself, which the toolkit sends once this returns.
     QMetaObject::invokeMethod(
@@ -374,6 +379,15 @@ void ListaDeVagas::focusInEvent(QFocusEvent* event) {
             }
         },
         Qt::QueuedConnection);
+}
+
+void ListaDeVagas::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    // The grid's own context menu keeps the space it was opened on.
+    if (event->reason() != Qt::PopupFocusReason && currentIndex().isValid()) {
+        m_atualSemFoco = currentIndex();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void ListaDeVagas::anunciarVagaAtual() {

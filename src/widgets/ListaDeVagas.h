@@ -94,6 +94,10 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
+    // While the keyboard is elsewhere the grid has no current space (the toolkit's accessible
+    // cell reports the current one as focused whether or not the grid has the focus); the
+    // same space is current again when the focus comes back.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ajustarCelulas();
@@ -109,4 +113,5 @@ private:
     std::function<void(const QString&)> m_onDescartarVaga;
     std::function<void(const QStringList&, bool)> m_onResolverConflito;
     bool m_cliqueSimples = false;  // the last press had neither Ctrl nor Shift: its click opens the dialog
+    QPersistentModelIndex m_atualSemFoco;  // the current space, set aside while the focus is elsewhere
 };

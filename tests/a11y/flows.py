@@ -7,8 +7,9 @@ accessible name on the AT-SPI bus, every key through XTEST, every message read f
 import os
 import signal
 import sqlite3
+import time
 
-from tuvira_a11y import EMAIL, PASSWORD, Atspi, check, children, has_state, is_message, run, wait_until
+from tuvira_a11y import EMAIL, PASSWORD, Atspi, check, children, has_state, is_message, pump, role, run, wait_until
 
 RESERVAS = "Gerenciamento de reservas"
 PREMIOS = "Gerencimaneto de premios"
@@ -392,12 +393,134 @@ def stop_save(d):
     check(len(changed) == 1, f"the API took {len(changed)} edits")
 
 
+def tab_cycle(d, start):
+    """Tab from `start` round to it again: each control reached, as (role, name, description)."""
+    d.focus(start)
+    reached = []
+    for _ in range(30):
+        since = d.mark()
+        d.key("Tab")
+        d.wait_event("the focus to move", lambda kind, detail, *rest:
+                     kind == "object:state-changed:focused" and detail == 1, since)
+        time.sleep(0.2)  # a grid reports its cell, then itself, then its cell again
+        pump()
+        last = [e for e in d.events[since:] if e[0] == "object:state-changed:focused" and e[1] == 1][-1]
+        reached.append((last[2], last[3], last[4]))
+        if last[2] == role(start) and last[3] == start.get_name():
+            return reached
+    raise AssertionError(f"Tab never came back to {start.get_name()!r}: {reached}")
+
+
+def focused_cells(d):
+    return [c.get_name() for c in d.find_all("table cell") if has_state(c, Atspi.StateType.FOCUSED)]
+
+
+def keyboard_and_reader(d):
+    """The reservation screen as a keyboard and screen-reader user meets it: Tab follows what
+    the eye sees, the search box is announced when reached, the grid gives its focus up when
+    the keyboard leaves it, the shortcuts work (and not under a dialog) and say what they are,
+    and each message is announced once."""
+    signed_in(d)
+    # The search box, reached for the first time, reports its focus before any caret move: a
+    # caret move first makes a screen reader take the box as already announced and skip it.
+    search = d.find("text", "Buscar vaga pelo nome")
+    d.focus(d.find("push button", "Menu"))
+    since = d.mark()
+    d.key("Tab")
+    d.wait_focus("text", "Buscar vaga pelo nome", since)
+    box_events = [e for e in d.events[since:] if e[3] == "Buscar vaga pelo nome"
+                  and e[0] in ("object:state-changed:focused", "object:text-caret-moved")]
+    check(box_events[0][0] == "object:state-changed:focused", f"the search box reported {box_events[:2]} first")
+    # With its name and its shortcuts.
+    check(search.get_description() == "Atalho: Ctrl+F; Esc limpa a busca", f"search: {search.get_description()!r}")
+    location = d.locations()[0]
+    choose_location(d, location)
+
+    # Top to bottom, left to right: the top bar, the search and filter row above the box, the
+    # box (the location with "Atualizar" and its interval, the grid, saving), then the panel
+    # beside it; back to the menu button.
+    # "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off.
+    reached = tab_cycle(d, d.find("push button", "Menu"))
+    # A drop-down list is named by its item, and told apart by its description.
+    order = ["célula" if r == "table cell" else desc if r == "combo box" else n for r, n, desc in reached]
+    check(order == ["Buscar vaga pelo nome", "Filtrar por tipo", "Filtrar por situação", "Filtrar por andar",
+                    "Localização", "Atualizar", "Atualizar automaticamente", "célula", "Salvar Alterações", "Exportar CSV", "Exportar planilha",
+                    "Importar planilha", "Menu"], f"Tab order: {order}")
+    save = d.find("push button", "Salvar Alterações")
+    check(save.get_description() == "Atalho: Ctrl+S", f"save: {save.get_description()!r}")
+
+    # Past the grid, no cell of it stays focused on the bus.
+    first = d.tab_to("table cell", None)
+    d.tab_to("push button", "Salvar Alterações")
+    wait_until("no focused cell", lambda: not focused_cells(d))
+    check(d.focused().get_name() == "Salvar Alterações", f"the focus is on {d.focused().get_name()!r}")
+    # Back in the grid, the same space is current again.
+    since = d.mark()
+    d.key("shift+Tab")
+    d.wait_focus("table cell", first[3].split(", ")[0] + ", ", since)
+
+    # Ctrl+F from the grid goes to the search box, Esc there clears it.
+    since = d.mark()
+    d.key("ctrl+f")
+    d.wait_focus("text", "Buscar vaga pelo nome", since)
+    space_name = first[3].split(", ")[0]
+    d.type(space_name)
+    wait_until("the search typed", lambda: d.text_of(search) == space_name)
+    d.key("Escape")
+    wait_until("the search cleared", lambda: d.text_of(search) == "")
+
+    # Under the dialog "Editar Vaga", neither shortcut acts on the screen behind it.
+    d.tab_to("table cell", None)
+    since = d.mark()
+    d.key("Return")
+    box = d.find("check box", "Ocupada")
+    d.focus(box)
+    since = d.mark()
+    d.key("ctrl+s", "ctrl+f")
+    time.sleep(1)
+    pump()
+    check(not [e for e in d.events[since:] if is_message(*e)], "a shortcut saved under the dialog")
+    check(not [e for e in d.events[since:] if e[0] == "object:state-changed:focused" and e[1] == 1
+               and e[3] == "Buscar vaga pelo nome"], "Ctrl+F left the dialog")
+    check(has_state(box, Atspi.StateType.FOCUSED), "the dialog lost the keyboard")
+    d.key("space")
+    d.focus(d.find("push button", "Salvar"))
+    d.key("space")
+    d.gone("check box", "Ocupada")
+    d.find("label", "1 alteração pendente")
+
+    # Ctrl+S saves, and the message is announced once, by itself.
+    since = d.mark()
+    d.key("ctrl+s")
+    d.wait_message("Alterações salvas com sucesso!", since)
+    d.find("label", "Nenhuma alteração pendente")
+    time.sleep(1)
+    pump()
+    told = [e for e in d.events[since:] if e[3] == "Alterações salvas com sucesso!"]
+    check(len(told) == 1 and is_message(*told[0]) and told[0][4] == "", f"the message was announced as {told}")
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    before = {s["id"]: s for s in location["parkingSpaces"]}
+    changed = [i for i in before if before[i]["isOccupied"] != after[i]["isOccupied"]]
+    check(len(changed) == 1, f"the save changed {changed}")
+
+
+def tab_names(d, start):
+    return [name for _, name, _ in tab_cycle(d, start)]
+
+
 def sign_up_and_back(d):
+    # Tab goes down each form as it reads, and round again.
+    names = tab_names(d, d.find("text", "E-mail"))
+    check(names == ["Senha", "Mostrar senha", "Login", "Nao possui uma conta? Cadastre-se", "E-mail"],
+          f"login Tab order: {names}")
     link = d.find("link", lambda n: n.endswith("Cadastre-se"))
     d.do_action(link, "Press")
     d.find("label", "Criar acesso")
     d.find("push button", "Cadastrar")
     d.gone("push button", "Login")
+    names = tab_names(d, d.find("push button", "Cadastrar"))
+    check(names == ["Já Possui uma conta? Entre", "Nome", "Sobrenome", "ID/Gestor", "E-mail", "Senha",
+                    "Confirmar Senha", "Cadastrar"], f"sign-up Tab order: {names}")
     back = d.find("link", lambda n: n.endswith("Entre"))
     d.do_action(back, "Press")
     d.find("push button", "Login")
@@ -442,6 +565,9 @@ def side_menus(d):
     d.key("Escape")
     d.gone("label", "Outras Páginas")
     choose(d, "Cadastro de Localizacao", LOCALIZACAO)
+    names = tab_names(d, d.find("push button", "Menu"))
+    check(names == ["Tempo LR", "Taxa de reserva", "Nome localização", "Endereço", "Taxa de cancelamento",
+                    "Taxa custo por hora", "Cadastrar", "Menu"], f"registration Tab order: {names}")
     open_menu(d)
     check(entries() == expected[LOCALIZACAO], f"location menu: {entries()}")
     d.key("Escape")
@@ -480,7 +606,7 @@ def prizes(d):
 
 
 FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, read_again, import_spreadsheet,
-                                  stop_save, sign_up_and_back, side_menus, prizes)}
+                                  stop_save, keyboard_and_reader, sign_up_and_back, side_menus, prizes)}
 
 if __name__ == "__main__":
     run(FLOWS)

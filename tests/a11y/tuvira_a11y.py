@@ -26,6 +26,11 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Generous: CI runs this on a slow machine, twice over in the sanitizer build.
 TIMEOUT = float(os.environ.get("TUVIRA_A11Y_TIMEOUT", "60"))
 
+# What a screen reader listens to: focus, names, what shows, and the caret (a caret move
+# before a control's focus event makes a screen reader take the control as already announced).
+EVENT_KINDS = ("object:state-changed:focused", "object:property-change:accessible-name",
+               "object:state-changed:showing", "object:text-caret-moved")
+
 EMAIL = "gestor@tuvira.test"
 PASSWORD = "senha-de-teste-a11y"
 
@@ -146,8 +151,7 @@ class Desktop:
         })
         self.admin = self._spawn([admin_binary], env=env)
         self._listener = Atspi.EventListener.new(self._on_event)
-        for kind in ("object:state-changed:focused", "object:property-change:accessible-name",
-                     "object:state-changed:showing"):
+        for kind in EVENT_KINDS:
             self._listener.register(kind)
         self.app = wait_until("the program on the accessibility bus", self._find_application)
         self.window = wait_until("the program's X window", self._find_window)
@@ -179,8 +183,7 @@ class Desktop:
 
     def close(self):
         if self._listener is not None:
-            for kind in ("object:state-changed:focused", "object:property-change:accessible-name",
-                         "object:state-changed:showing"):
+            for kind in EVENT_KINDS:
                 self._listener.deregister(kind)
         for process in reversed(self.processes):
             if process.poll() is None:

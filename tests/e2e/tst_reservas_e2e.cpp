@@ -5,6 +5,7 @@
 #include "models/ParkingSpaceKind.h"
 #include "pages/localizacao/LocalizacaoCadastroState.h"
 #include "repositories/AuthRepository.h"
+#include "repositories/RegistrationKeys.h"
 #include "repositories/ReservaRepository.h"
 #include "services/KeychainStore.h"
 #include "services/StorageService.h"
@@ -12,9 +13,69 @@
 #include "ApiServerProcess.h"
 #include "TestSupport.h"
 
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <optional>
+
+namespace {
+
+// A loopback relay in front of the API that passes every byte both ways, except the answer to
+// the first location registration: that request reaches the API, and the connection is cut
+// as its answer comes back. It records the Idempotency-Key of each registration it relays.
+class RelayQuePerdeAResposta : public QObject {
+public:
+    explicit RelayQuePerdeAResposta(const QString& apiUrl) : m_api(QUrl(apiUrl)) {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_server.nextPendingConnection()) {
+                relay(client);
+            }
+        });
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    const QList<QByteArray>& chaves() const { return m_chaves; }
+
+private:
+    void relay(QTcpSocket* client) {
+        auto* api = new QTcpSocket(client);
+        api->connectToHost(m_api.host(), quint16(m_api.port()));
+        auto cortar = std::make_shared<bool>(false);
+        connect(client, &QTcpSocket::readyRead, api, [this, client, api, cortar] {
+            const QByteArray bytes = client->readAll();
+            static const QRegularExpression chave(QStringLiteral("\r\nIdempotency-Key: ([^\r]*)\r\n"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            if (bytes.startsWith("POST /Location ")) {
+                m_chaves.append(chave.match(QString::fromLatin1(bytes)).captured(1).toLatin1());
+                if (!m_cortou) {
+                    m_cortou = true;
+                    *cortar = true;
+                }
+            }
+            api->write(bytes);
+        });
+        connect(api, &QTcpSocket::readyRead, client, [client, api, cortar] {
+            if (*cortar) {
+                client->abort();
+                return;
+            }
+            client->write(api->readAll());
+        });
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        connect(api, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    }
+
+    QUrl m_api;
+    QTcpServer m_server;
+    QList<QByteArray> m_chaves;
+    bool m_cortou = false;
+};
+
+}  // namespace
 
 class TstReservasE2e : public QObject {
     Q_OBJECT
@@ -38,6 +99,7 @@ private Q_SLOTS:
     void initTestCase() {
         locator().registerLazySingleton<StorageService>(
             [] { return std::make_unique<StorageService>(std::make_unique<KeychainStore>()); });
+        locator().registerLazySingleton<RegistrationKeys>([] { return std::make_unique<RegistrationKeys>(); });
         server = std::make_unique<ApiServerProcess>(email, password, true);
         QVERIFY(server->started());
         qputenv("TUVIRA_API_URL", server->baseUrl().toUtf8());
@@ -127,6 +189,41 @@ private Q_SLOTS:
             }
         }
         QVERIFY(found);
+    }
+
+    // The answer to a registration is lost on its way back; the administrator types the same
+    // location on a new registration screen: the API holds it once.
+    void locationSentAgainAfterALostAnswerIsRegisteredOnce() {
+        const QString nome = QStringLiteral("Garagem Resposta Perdida");
+        const qsizetype before = locations().size();
+        RelayQuePerdeAResposta relay(server->baseUrl());
+        qputenv("TUVIRA_API_URL", relay.baseUrl().toUtf8());
+        const auto restore = qScopeGuard([this] { qputenv("TUVIRA_API_URL", server->baseUrl().toUtf8()); });
+        auto cadastrar = [&nome] {
+            LocalizacaoCadastroState state;
+            state.nomeLocalizacaoInput->setText(nome);
+            state.enderecoInput->setText(QStringLiteral("Rua do Retorno, 5"));
+            state.tempoLrInput->setText(QStringLiteral("10"));
+            state.taxaCancelamentoInput->setText(QStringLiteral("2"));
+            state.taxaReservaInput->setText(QStringLiteral("1.5"));
+            state.taxaCustoHoraInput->setText(QStringLiteral("8"));
+            QStringList messages;
+            state.cadastrar([&messages](const QString& text) { messages.append(text); });
+            testsupport::spinUntil([&messages] { return !messages.isEmpty(); });
+            return messages.value(0);
+        };
+        const QString perdida = cadastrar();
+        QVERIFY2(perdida.startsWith(QStringLiteral("Sem resposta válida da API: ")), qPrintable(perdida));
+        QCOMPARE(cadastrar(), QStringLiteral("Dados enviados com sucesso"));
+
+        QCOMPARE(relay.chaves().size(), 2);
+        QVERIFY(!relay.chaves().first().isEmpty());
+        QCOMPARE(relay.chaves().last(), relay.chaves().first());
+        const QList<LocationModel> listed = locations();
+        QCOMPARE(listed.size(), before + 1);
+        QCOMPARE(std::count_if(listed.begin(), listed.end(),
+                               [&nome](const LocationModel& location) { return location.name() == nome; }),
+                 1);
     }
 
     void refusedTokenIsReported() {

@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 #include "repositories/AuthRepository.h"
 #include "repositories/LocalizacaoRepository.h"
+#include "repositories/RegistrationKeys.h"
 #include "repositories/ReservaRepository.h"
 #include "services/KeychainStore.h"
 #include "services/StorageService.h"
@@ -153,7 +154,8 @@ private Q_SLOTS:
 
         const QString dropped = QStringLiteral("A API encerrou a conexão antes do fim da resposta (Connection closed)");
         if (target == "/Location") {
-            LocalizacaoRepository localizacoes(storage, server.baseUrl());
+            RegistrationKeys keys;
+            LocalizacaoRepository localizacoes(storage, server.baseUrl(), keys);
             const auto outcome = runTask(localizacoes.cadastrar(
                 {QStringLiteral("15"), QStringLiteral("1"), QStringLiteral("Centro"), QStringLiteral("Rua A"),
                  QStringLiteral("2.5"), QStringLiteral("5")}));

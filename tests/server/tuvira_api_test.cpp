@@ -470,6 +470,35 @@ TEST_F(TuviraApi, RepeatedIdempotencyKeyRegistersTheLocationOnce) {
   EXPECT_EQ(list(token).size(), before + 3);
 }
 
+// An Idempotency-Key line with nothing after the colon is a malformed key, not a missing one:
+// the registration is refused, never made without its key.
+TEST_F(TuviraApi, BlankIdempotencyKeyIsRefused) {
+  std::string token = signIn();
+  const std::size_t before = list(token).size();
+  const std::string body = kNewLocation.dump();
+  for (const std::string line : {"Idempotency-Key:", "Idempotency-Key: ", "idempotency-key:\t \t",
+                                 "IDEMPOTENCY-KEY:  "}) {
+    SCOPED_TRACE("header line \"" + line + "\"");
+    RawReply reply = rawExchange(server->port(), "POST /Location HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                                     std::string("Authorization: ") + bearer(token) +
+                                                     "\r\nContent-Type: application/json\r\n" + line +
+                                                     "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                     "\r\n\r\n" + body);
+    EXPECT_EQ(reply.status, 400) << reply.body;
+    EXPECT_EQ(Json::parse(reply.body, nullptr, false)["error"],
+              "O cabeçalho Idempotency-Key deve ter de 1 a 255 caracteres visíveis");
+  }
+  EXPECT_EQ(list(token).size(), before);
+  // The same raw request with a key registers the location.
+  RawReply keyed = rawExchange(server->port(), "POST /Location HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                                   std::string("Authorization: ") + bearer(token) +
+                                                   "\r\nContent-Type: application/json\r\nIdempotency-Key: k-" +
+                                                   randomText(6) + "\r\nContent-Length: " +
+                                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  EXPECT_EQ(keyed.status, 200) << keyed.body;
+  EXPECT_EQ(list(token).size(), before + 1);
+}
+
 TEST_F(TuviraApi, RequestsWithoutAValidTokenAreRefused) {
   std::string token = signIn();
   Json before = list(token);

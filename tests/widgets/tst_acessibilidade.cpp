@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -65,6 +66,8 @@ private Q_SLOTS:
         QCOMPARE(iface->role(), QAccessible::Notification);
 
         QCOMPARE(iface->text(QAccessible::Name), QString());
+        // The message alone: no word after it.
+        QCOMPARE(iface->text(QAccessible::Description), QString());
         QStringList lidos;
         connect(bar, &MessageBar::shown, this, [&] { lidos.append(iface->text(QAccessible::Name)); });
         bar->show(QStringLiteral("Erro no login: Exception: falhou"));
@@ -145,6 +148,38 @@ private Q_SLOTS:
         QVERIFY(celula->state().focused);
         QCOMPARE(celula->text(QAccessible::Name), QStringLiteral("Vaga %1, Livre").arg(fim + 1));
         QCOMPARE(celula->text(QAccessible::Description), QStringLiteral("Elétrico, andar 1"));
+    }
+
+    // Once the keyboard leaves the grid no cell of it reads as focused; back in the grid, the
+    // same space is the focused cell again.
+    void noCellStaysFocusedWhenTheKeyboardLeaves() {
+        Grade janela(6);
+        auto* depois = new QPushButton(QStringLiteral("Depois"), &janela.window);
+        janela.window.layout()->addWidget(depois);
+        QVERIFY(QTest::qWaitForWindowActive(&janela.window));
+        ListaDeVagas* grid = janela.grid();
+        QAccessibleTableInterface* celulas = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+        const auto focadas = [&] {
+            QStringList nomes;
+            for (int i = 0; i < celulas->rowCount() * celulas->columnCount(); ++i) {
+                QAccessibleInterface* celula = celulas->cellAt(i / celulas->columnCount(), i % celulas->columnCount());
+                if (celula->state().focused) {
+                    nomes.append(celula->text(QAccessible::Name));
+                }
+            }
+            return nomes;
+        };
+
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->grade()->celula(2));
+        QCOMPARE(focadas(), QStringList{QStringLiteral("Vaga 3, Livre")});
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), depois);
+        QCOMPARE(focadas(), QStringList());
+        QTest::keyClick(depois, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentIndex(), grid->grade()->celula(2));
+        QCOMPARE(focadas(), QStringList{QStringLiteral("Vaga 3, Livre")});
     }
 
     // The selection as assistive tools read it: each space a selectable cell, the selected

@@ -1,10 +1,9 @@
 #include "pages/gerenciamentoDeReservas/BarraDeAtualizacao.h"
 
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "widgets/Atalho.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSettings>
@@ -21,14 +20,6 @@ const QString chaveDoIntervalo = QStringLiteral("reservas/atualizarAutomaticamen
 const QList<int>& BarraDeAtualizacao::intervalos() {
     static const QList<int> segundos{0, 30, 60, 300};
     return segundos;
-}
-
-bool BarraDeAtualizacao::dialogoAberto(const QWidget* tela) {
-    if (QApplication::activeModalWidget()) {
-        return true;
-    }
-    const QList<QDialog*> dialogos = tela->window()->findChildren<QDialog*>();
-    return std::any_of(dialogos.cbegin(), dialogos.cend(), [](const QDialog* d) { return d->isVisible(); });
 }
 
 BarraDeAtualizacao::BarraDeAtualizacao(GerenciamentoDeReservaState* state, QWidget* parent)
@@ -61,7 +52,7 @@ BarraDeAtualizacao::BarraDeAtualizacao(GerenciamentoDeReservaState* state, QWidg
     linha->addWidget(m_intervalo);
     setTabOrder(m_atualizar, m_intervalo);
 
-    connect(m_atualizar, &QPushButton::clicked, this, &BarraDeAtualizacao::lerDeNovo);
+    connect(m_atualizar, &QPushButton::clicked, m_state, [this] { m_state->atualizar(); });
     connect(m_relogio, &QTimer::timeout, this, &BarraDeAtualizacao::lerSozinho);
     connect(m_state, &GerenciamentoDeReservaState::lendoChanged, m_atualizar,
             [this](bool lendo) { m_atualizar->setEnabled(!lendo); });
@@ -74,12 +65,6 @@ BarraDeAtualizacao::BarraDeAtualizacao(GerenciamentoDeReservaState* state, QWidg
     });
 }
 
-void BarraDeAtualizacao::lerDeNovo() {
-    if (!dialogoAberto(this)) {
-        m_state->atualizar();
-    }
-}
-
 void BarraDeAtualizacao::escolherIntervalo(int indice) {
     if (const int segundos = intervalos().value(indice); segundos > 0) {
         m_relogio->start(segundos * 1000);
@@ -89,7 +74,7 @@ void BarraDeAtualizacao::escolherIntervalo(int indice) {
 }
 
 void BarraDeAtualizacao::lerSozinho() {
-    if (isVisible() && !dialogoAberto(this) && !m_state->salvando()) {
+    if (isVisible() && !Atalho::dialogoAberto(this) && !m_state->salvando()) {
         m_state->atualizar(true);
     }
 }

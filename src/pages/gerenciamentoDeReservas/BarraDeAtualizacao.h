@@ -20,14 +20,8 @@ public:
     QPushButton* atualizar() const { return m_atualizar; }
     QComboBox* intervalo() const { return m_intervalo; }
 
-    // "Atualizar", unless a dialog is open over the screen.
-    void lerDeNovo();
-
     // The intervals offered, in seconds (0: never on its own).
     static const QList<int>& intervalos();
-    // Whether a dialog is open over the window of `tela` (the edit dialogs are modal widgets
-    // inside it; the file dialogs and questions are windows of their own).
-    static bool dialogoAberto(const QWidget* tela);
 
 private:
     void escolherIntervalo(int indice);

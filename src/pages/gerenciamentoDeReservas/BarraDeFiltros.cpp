@@ -4,6 +4,7 @@
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "widgets/Atalho.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -43,7 +44,26 @@ BarraDeFiltros::BarraDeFiltros(GerenciamentoDeReservaState* state, QWidget* pare
     m_busca->setClearButtonEnabled(true);
     m_busca->setMinimumHeight(32);
     m_busca->setMinimumWidth(220);
+    // A line edit whose cursor never moved reports a caret move just before its first focus
+    // event, and a screen reader that follows the caret then takes the box for already
+    // announced and says nothing. Placing the cursor now, while the box is not focused, leaves
+    // the focus event as the first thing the box reports when it is reached.
+    m_busca->setCursorPosition(0);
     connect(m_busca, &QLineEdit::textChanged, this, &BarraDeFiltros::aplicar);
+
+    // Ctrl+F from anywhere on the screen, never while a dialog is open, goes to the box; Esc
+    // in it clears the search.
+    const QKeySequence buscar(QKeySequence::Find);
+    Atalho::criar(buscar, this, [this] {
+        m_busca->setFocus(Qt::ShortcutFocusReason);
+        m_busca->selectAll();
+    });
+    const QKeySequence limparBusca(Qt::Key_Escape);
+    Atalho::criar(limparBusca, m_busca, [this] { m_busca->clear(); }, Qt::WidgetShortcut);
+    const QString atalho = Atalho::texto(buscar);
+    const QString esc = Atalho::texto(limparBusca);
+    m_busca->setToolTip(QStringLiteral("Buscar vaga pelo nome (%1; %2 limpa a busca)").arg(atalho, esc));
+    m_busca->setAccessibleDescription(QStringLiteral("Atalho: %1; %2 limpa a busca").arg(atalho, esc));
 
     using Kind = ParkingSpaceKind::Kind;
     m_tipo->addItem(QStringLiteral("Todos os tipos"));

@@ -14,6 +14,7 @@
 #include "pages/gerencimentoDePremios/GerenciamentoDePremios.h"
 #include "pages/localizacao/LocalizacaoCadastro.h"
 #include "pages/login/Login.h"
+#include "widgets/Atalho.h"
 #include "widgets/CircularProgress.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/VagaMarcasDelegate.h"
@@ -23,6 +24,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -154,10 +156,8 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
         }
     });
     // F5 reads the shown location again, from anywhere on the screen but a dialog.
-    auto* atualizar = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    atualizar->setObjectName(QStringLiteral("atalhoAtualizar"));
-    atualizar->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(atualizar, &QShortcut::activated, m_atualizacao, &BarraDeAtualizacao::lerDeNovo);
+    Atalho::criar(QKeySequence(Qt::Key_F5), this, [this] { m_state->atualizar(); })
+        ->setObjectName(QStringLiteral("atalhoAtualizar"));
     mostrarEstabelecimentos();
     mostrarCarga();
 }
@@ -252,6 +252,13 @@ void GerenciamentoDeReserva::criarBotaoSalvar() {
     m_salvar->setAccessibleName(QStringLiteral("Salvar Alterações"));
     m_salvar->setCursor(Qt::PointingHandCursor);
     m_salvar->setAutoDefault(true);  // Enter on the focused button presses it
+    // Ctrl+S from anywhere on the screen while the button shows, never while a dialog is
+    // open; the tooltip and the description name it.
+    const QKeySequence salvar(QKeySequence::Save);
+    Atalho::criar(salvar, m_salvar, [this] { m_salvar->click(); });
+    const QString atalho = Atalho::texto(salvar);
+    m_salvar->setToolTip(QStringLiteral("Salvar Alterações (%1)").arg(atalho));
+    m_salvar->setAccessibleDescription(QStringLiteral("Atalho: %1").arg(atalho));
     m_salvar->setStyleSheet(QStringLiteral(
         "QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 8px;"
         " padding: 8px 20px; font-size: 14px; font-weight: 600; }"
@@ -310,16 +317,25 @@ QWidget* GerenciamentoDeReserva::criarEnvio() {
     return envio;
 }
 
-// Keyboard order: the location and reading it again, the filters, the grid, saving, then
-// the panel.
+// Keyboard order, as the eye reads the screen: the top bar, the search and filter row above
+// the box, the box from top to bottom (the location with "Atualizar" and its interval beside
+// it, a failed load's "Tentar novamente" or the grid, saving), then the panel beside it. The
+// filter row and the panel are made after the box, each with its controls in a run of the
+// chain of its own: the box's controls move from before the filter row to after it.
 void GerenciamentoDeReserva::ordenarTeclado() {
-    setTabOrder(m_estabelecimentos, m_atualizacao->atualizar());
-    setTabOrder(m_atualizacao->atualizar(), m_atualizacao->intervalo());
-    setTabOrder(m_atualizacao->intervalo(), m_filtros->busca());
-    setTabOrder(m_filtros->limpar(), m_lista);
-    setTabOrder(m_lista, m_salvar);
-    setTabOrder(m_salvar, m_pararEnvio);
-    setTabOrder(m_pararEnvio, m_painel->editarSelecionadas());
+    const QList<QWidget*> depoisDosFiltros{m_estabelecimentos,
+                                           m_atualizacao->atualizar(),
+                                           m_atualizacao->intervalo(),
+                                           m_falha->findChild<QPushButton*>(QStringLiteral("tentarNovamenteButton")),
+                                           m_lista,
+                                           m_salvar,
+                                           m_pararEnvio,
+                                           m_painel->editarSelecionadas()};
+    QWidget* anterior = m_filtros->limpar();
+    for (QWidget* proximo : depoisDosFiltros) {
+        setTabOrder(anterior, proximo);
+        anterior = proximo;
+    }
 }
 
 void GerenciamentoDeReserva::montarArredores(QWidget* conteudo) {

@@ -5,6 +5,7 @@
 #include "app/Locator.h"
 #include "app/Settings.h"
 #include "repositories/LocalizacaoRepository.h"
+#include "repositories/RegistrationKeys.h"
 #include "services/StorageService.h"
 
 #include <qcoro/qcorotask.h>
@@ -47,6 +48,7 @@ void LocalizacaoCadastroState::enviarDadosParaAPI(MessageSink showMessage) {
     dados.endereco = enderecoInput->text();
     dados.taxaCancelamento = taxaCancelamentoInput->text();
     dados.taxaCustoHora = taxaCustoHoraInput->text();
-    enviar(LocalizacaoRepository(storageService, Settings::apiBaseUrl()), std::move(dados),
+    enviar(LocalizacaoRepository(storageService, Settings::apiBaseUrl(), locator().get<RegistrationKeys>()),
+           std::move(dados),
            std::move(showMessage));
 }

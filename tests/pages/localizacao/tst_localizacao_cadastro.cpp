@@ -64,6 +64,20 @@ struct Janela {
         s->taxaCustoHoraInput->setText(f.taxaCustoHora);
     }
 
+    // Types the six texts into the form's boxes, key by key.
+    void digitar(const Formulario& f) {
+        const QList<QPair<const char*, QString>> campos = {
+            {"tempoLrInput", f.tempoLr},         {"taxaReservaInput", f.taxaReserva},
+            {"nomeLocalizacaoInput", f.nome},    {"enderecoInput", f.endereco},
+            {"taxaCancelamentoInput", f.taxaCancelamento}, {"taxaCustoHoraInput", f.taxaCustoHora}};
+        for (const auto& [nome, texto] : campos) {
+            auto* caixa = tela->findChild<QLineEdit*>(QString::fromLatin1(nome));
+            QVERIFY2(caixa, nome);
+            caixa->setFocus();
+            QTest::keyClicks(caixa, texto);
+        }
+    }
+
     void cadastrar() {
         QTest::mouseClick(tela->findChild<QPushButton*>(QStringLiteral("cadastrarButton")), Qt::LeftButton);
     }
@@ -177,6 +191,75 @@ private Q_SLOTS:
             QCOMPARE(key.size(), 36);
         }
         QVERIFY(keys.first() != keys.last());
+    }
+
+    // The answer to a registration is lost; the administrator opens a new registration screen
+    // and types the same location: it goes out with the first one's key, so the API registers
+    // it once. Only an answer lets the key go.
+    void unansweredRegistrationKeepsItsKeyUntilAnswered_data() {
+        QTest::addColumn<bool>("drop");  // the second sending is lost too
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("success") << false << 200 << QStringLiteral("Dados enviados com sucesso");
+        QTest::newRow("refusal") << false << 400 << falha + QStringLiteral("{\"error\":\"Nome repetido\"}");
+        QTest::newRow("lost again") << true << 0
+                                    << semResposta +
+                                           QStringLiteral("A API encerrou a conexão antes do fim da resposta "
+                                                          "(Connection closed)");
+    }
+
+    void unansweredRegistrationKeepsItsKeyUntilAnswered() {
+        QFETCH(bool, drop);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        Formulario f;
+        f.nome = QStringLiteral("Garagem ") + QString::fromLatin1(QTest::currentDataTag());
+        const qsizetype before = envios().size();
+        // Every request meets the answer of its step: the reservation screen that each
+        // "Cadastrar" opens loads too.
+        server.setDefault(ScriptedResponse::closeConnection());
+        {
+            Janela janela;
+            DiagnosticsCapture capture;
+            QVERIFY(enviar(janela, f, capture).startsWith(semResposta));
+        }
+        {
+            // Another location meanwhile has a key of its own.
+            Formulario outra = f;
+            outra.nome += QStringLiteral(" 2");
+            server.setDefault(ScriptedResponse::json(200, "{}"));
+            Janela janela;
+            DiagnosticsCapture capture;
+            QCOMPARE(enviar(janela, outra, capture), QStringLiteral("Dados enviados com sucesso"));
+        }
+        {
+            // The same location typed again on a new screen, blanks around a number aside.
+            server.setDefault(drop ? ScriptedResponse::closeConnection()
+                                   : ScriptedResponse::json(status, R"({"error":"Nome repetido"})"));
+            Formulario deNovo = f;
+            deNovo.tempoLr = QStringLiteral(" 15");
+            Janela janela;
+            janela.digitar(deNovo);
+            DiagnosticsCapture capture;
+            janela.cadastrar();
+            QVERIFY(testsupport::spinUntil([&] { return !linhasDoEnvio(capture).isEmpty(); }));
+            QCOMPARE(linhasDoEnvio(capture), QStringList{line});
+        }
+        server.setDefault(ScriptedResponse::json(200, "{}"));
+        {
+            Janela janela;
+            DiagnosticsCapture capture;
+            QCOMPARE(enviar(janela, f, capture), QStringLiteral("Dados enviados com sucesso"));
+        }
+        const QList<RecordedRequest> enviados = envios().mid(before);
+        QCOMPARE(enviados.size(), 4);
+        const QByteArray chave = enviados.at(0).header("Idempotency-Key");
+        QVERIFY(!QUuid::fromString(QLatin1String(chave)).isNull());
+        QVERIFY(enviados.at(1).header("Idempotency-Key") != chave);
+        QCOMPARE(enviados.at(2).header("Idempotency-Key"), chave);
+        QCOMPARE(enviados.at(2).body, enviados.at(0).body);
+        // Once answered the location is a new registration; lost again, it keeps its key.
+        QCOMPARE(enviados.at(3).header("Idempotency-Key") == chave, drop);
     }
 
     void numbersAreWrittenInShortestForm_data() {

@@ -233,15 +233,17 @@ private Q_SLOTS:
         QVERIFY(janela.mensagens->isEmpty());
     }
 
-    // Tab from the list of locations goes through "Atualizar" and its interval, the filters,
-    // the grid, "Salvar Alterações" and the panel, and Shift+Tab comes back the same way.
+    // Tab goes as the eye reads the screen: from the top bar's menu button to the search and
+    // filter row above the box, then down the box (the list of locations with "Atualizar" and
+    // its interval beside it, the grid, "Salvar Alterações"), then the panel beside it, and
+    // round to the menu button; Shift+Tab comes back the same way.
     void keyboardOrder() {
         Janela janela;
         janela.esperarCarga();
         janela.escolher(0);
-        auto* localizacoes = controle<QComboBox>(janela.tela(), "estabelecimentoCombo");
-        localizacoes->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), localizacoes);
+        QWidget* menu = janela.tela()->appBar()->menuButton();
+        menu->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), menu);
         const auto percorrer = [](Qt::Key tecla, int passos) {
             QStringList nomes;
             for (int i = 0; i < passos && QApplication::focusWidget(); ++i) {
@@ -251,19 +253,71 @@ private Q_SLOTS:
             }
             return nomes;
         };
-        const QStringList ida = percorrer(Qt::Key_Tab, 11);
+        const QStringList ida = percorrer(Qt::Key_Tab, 13);
         // "Limpar filtros", "Editar selecionadas" and "Descartar alterações" are off: nothing
         // to clear, select or discard.
-        QCOMPARE(ida, (QStringList{QStringLiteral("atualizarButton"), QStringLiteral("atualizarAutomaticamenteCombo"),
-                                   QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
+        QCOMPARE(ida, (QStringList{QStringLiteral("buscaVagaInput"), QStringLiteral("filtroTipoCombo"),
                                    QStringLiteral("filtroStatusCombo"), QStringLiteral("filtroAndarCombo"),
-                                   QStringLiteral("listaDeVagas"), QStringLiteral("salvarAlteracoesButton"),
-                                   QStringLiteral("exportarCsvButton"), QStringLiteral("exportarPlanilhaButton"),
-                                   QStringLiteral("importarPlanilhaButton")}));
-        // Back from the last control reached: the same controls the other way round.
-        QStringList esperada = QStringList{QStringLiteral("estabelecimentoCombo")} + ida.first(ida.size() - 1);
+                                   QStringLiteral("estabelecimentoCombo"), QStringLiteral("atualizarButton"),
+                                   QStringLiteral("atualizarAutomaticamenteCombo"), QStringLiteral("listaDeVagas"),
+                                   QStringLiteral("salvarAlteracoesButton"), QStringLiteral("exportarCsvButton"),
+                                   QStringLiteral("exportarPlanilhaButton"), QStringLiteral("importarPlanilhaButton"),
+                                   QStringLiteral("menuButton")}));
+        // Back from the menu button: the same controls the other way round.
+        QStringList esperada = QStringList{QStringLiteral("menuButton")} + ida.first(ida.size() - 1);
         std::reverse(esperada.begin(), esperada.end());
-        QCOMPARE(percorrer(Qt::Key_Backtab, 11), esperada);
+        QCOMPARE(percorrer(Qt::Key_Backtab, 13), esperada);
+    }
+
+    // Ctrl+S saves, Ctrl+F goes to the search box and Esc there clears it; their controls
+    // name them. None of them acts while a dialog is open over the screen.
+    void shortcuts() {
+        Janela janela;
+        janela.esperarCarga();
+        janela.escolher(0);
+        auto* salvar = controle<QPushButton>(janela.tela(), "salvarAlteracoesButton");
+        auto* busca = controle<QLineEdit>(janela.tela(), "buscaVagaInput");
+        QCOMPARE(salvar->toolTip(), QStringLiteral("Salvar Alterações (Ctrl+S)"));
+        QCOMPARE(salvar->accessibleDescription(), QStringLiteral("Atalho: Ctrl+S"));
+        QCOMPARE(busca->toolTip(), QStringLiteral("Buscar vaga pelo nome (Ctrl+F; Esc limpa a busca)"));
+        QCOMPARE(busca->accessibleDescription(), QStringLiteral("Atalho: Ctrl+F; Esc limpa a busca"));
+
+        ListaDeVagas* grade = janela.tela()->findChild<ListaDeVagas*>();
+        grade->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), grade);
+        QTest::keyClick(grade, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), busca);
+        QTest::keyClicks(busca, QStringLiteral("Vaga 1"));
+        QCOMPARE(names(mostradas(grade)), (QStringList{QStringLiteral("Vaga 1"), QStringLiteral("Vaga 10")}));
+        QTest::keyClick(busca, Qt::Key_Escape);
+        QCOMPARE(busca->text(), QString());
+        QCOMPARE(mostradas(grade).size(), 3);
+
+        // Under "Editar Vaga" the keys stay in the dialog.
+        grade->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grade, Qt::Key_Return);
+        auto* dialogo = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialogo);
+        QTRY_VERIFY(dialogo->isAncestorOf(QApplication::focusWidget()));
+        requestsBefore = server.requests().size();
+        janela.state()->editarVaga(edited(QStringLiteral("s1")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(dialogo->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(janela.state()->quantidadePendente(), 1);
+        QVERIFY(newRequests().isEmpty());
+        QVERIFY(janela.mensagens->isEmpty());
+        QTest::mouseClick(dialogo->findChild<QPushButton*>(QStringLiteral("cancelarButton")), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarVagaDialog*>());
+
+        // With the dialog closed, Ctrl+S sends the pending edit.
+        QTRY_COMPARE(QApplication::focusWidget(), grade);
+        server.enqueue(ScriptedResponse::json(201, ""));
+        QTest::keyClick(grade, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(janela.state()->quantidadePendente(), 0);
+        QCOMPARE(newRequests().size(), 1);
+        QCOMPARE(newRequests().first().target, QByteArray("/ParkingSpace?id=s1"));
+        QTRY_VERIFY(janela.mensagens->contains(QStringLiteral("Alterações salvas com sucesso!")));
     }
 
     void anEditShowsAtOnceAndIsQueued() {
