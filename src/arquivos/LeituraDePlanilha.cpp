@@ -28,6 +28,14 @@ void LeituraDePlanilha::informarAndamento() {
     }
 }
 
+ImportacaoDeVagas::Resultado LeituraDePlanilha::lerNaThread(std::shared_ptr<Compartilhado> compartilhado, QString caminho,
+                                                         QList<ParkingSpaceModel> vagas) {
+    ImportacaoDeVagas::Acompanhamento acompanhamento;
+    acompanhamento.andamento = [&compartilhado](int milesimos) { compartilhado->milesimos = milesimos; };
+    acompanhamento.parar = [&compartilhado] { return compartilhado->parar.load(); };
+    return ImportacaoDeVagas::lerArquivo(caminho, vagas, acompanhamento);
+}
+
 QCoro::Task<ImportacaoDeVagas::Resultado> LeituraDePlanilha::ler(QString caminho, QList<ParkingSpaceModel> vagas) {
     // A new reading leaves the one before it to stop on its own.
     parar();
@@ -41,13 +49,10 @@ QCoro::Task<ImportacaoDeVagas::Resultado> LeituraDePlanilha::ler(QString caminho
         emit lendoAlterado(true);
     }
     const QPointer<LeituraDePlanilha> vivo(this);
-    ImportacaoDeVagas::Resultado resultado = co_await QtConcurrent::run(
-        [compartilhado, caminho = std::move(caminho), vagas = std::move(vagas)] {
-            ImportacaoDeVagas::Acompanhamento acompanhamento;
-            acompanhamento.andamento = [&compartilhado](int milesimos) { compartilhado->milesimos = milesimos; };
-            acompanhamento.parar = [&compartilhado] { return compartilhado->parar.load(); };
-            return ImportacaoDeVagas::lerArquivo(caminho, vagas, acompanhamento);
-        });
+    // The future is made apart from the co_await: GCC 12 destroys some temporaries of a
+    // co_await's expression twice.
+    QFuture<ImportacaoDeVagas::Resultado> futuro = QtConcurrent::run(&LeituraDePlanilha::lerNaThread, compartilhado, caminho, vagas);
+    ImportacaoDeVagas::Resultado resultado = co_await futuro;
     // This object may be gone (its screen closed), or a newer reading begun meanwhile.
     if (vivo && m_compartilhado == compartilhado) {
         m_relogio.stop();

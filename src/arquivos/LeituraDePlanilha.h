@@ -45,6 +45,9 @@ private:
     };
 
     void informarAndamento();
+    // The reading itself, on the pool's thread.
+    static ImportacaoDeVagas::Resultado lerNaThread(std::shared_ptr<Compartilhado> compartilhado, QString caminho,
+                                                    QList<ParkingSpaceModel> vagas);
 
     std::shared_ptr<Compartilhado> m_compartilhado;
     QTimer m_relogio;

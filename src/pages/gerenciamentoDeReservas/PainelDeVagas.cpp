@@ -262,7 +262,8 @@ QCoro::Task<void> PainelDeVagas::importarDe(QString arquivo) {
     ImportacaoDeVagas::Resultado resultado;
     try {
         // The spaces as they are shown (with their last pending edits) are what a row changes.
-        resultado = co_await m_leitura->ler(arquivo, m_state->vagas()->mostradas());
+        const QList<ParkingSpaceModel> vagas = m_state->vagas()->mostradas();
+        resultado = co_await m_leitura->ler(arquivo, vagas);
     } catch (...) {
         resultado = ImportacaoDeVagas::Resultado();
         resultado.recusaDoArquivo = caughtFailureText();
