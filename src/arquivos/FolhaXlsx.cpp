@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QXmlStreamReader>
+#include <QStringDecoder>
 
+#include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -143,59 +145,146 @@ private:
     qint64 m_comprimidos = 0;
 };
 
-// The XML of a part, given to the reader a block at a time as the part inflates.
+// The XML of a part, parsed by expat as the part inflates, block by block. The handlers are
+// the reader's; one of them may pause the parsing (pausar()), which continuar() then resumes.
+// A document type declaration stops it: a workbook has none, and entities are how XML is
+// made to grow without end.
 class XmlDaParte {
 public:
-    XmlDaParte(Parte& parte, Erro& erro) : m_parte(parte), m_erro(erro) {}
+    // What the reader does with the XML; names come without their namespace.
+    class Tratador {
+    public:
+        virtual void inicio(const char* nome, const char** atributos) = 0;
+        virtual void fim(const char* nome) = 0;
+        virtual void texto(const char* texto, int tamanho) = 0;
 
-    QXmlStreamReader& xml() noexcept { return m_xml; }
+    protected:
+        ~Tratador() = default;
+    };
 
-    // The next token; Invalid when the part cannot be read (the error is set then).
-    QXmlStreamReader::TokenType proximo() {
+    enum class Passo { Pausa, Fim, Falha };
+
+    XmlDaParte(Parte& parte, Erro& erro, Tratador& tratador)
+        : m_parte(parte), m_erro(erro), m_tratador(tratador), m_xml(XML_ParserCreateNS(nullptr, separador)) {
+        XML_SetUserData(m_xml, this);
+        XML_SetElementHandler(
+            m_xml,
+            [](void* eu, const XML_Char* nome, const XML_Char** atributos) {
+                static_cast<XmlDaParte*>(eu)->m_tratador.inicio(local(nome), atributos);
+            },
+            [](void* eu, const XML_Char* nome) { static_cast<XmlDaParte*>(eu)->m_tratador.fim(local(nome)); });
+        XML_SetCharacterDataHandler(m_xml, [](void* eu, const XML_Char* texto, int tamanho) {
+            static_cast<XmlDaParte*>(eu)->m_tratador.texto(texto, tamanho);
+        });
+        XML_SetStartDoctypeDeclHandler(m_xml, [](void* eu, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+            auto* xml = static_cast<XmlDaParte*>(eu);
+            xml->m_erro(Falha::Recusada,
+                        naoEPlanilha(QStringLiteral("a parte %1 declara um tipo de documento (DTD), o que uma "
+                                                    "planilha não faz.")
+                                         .arg(xml->m_parte.nome())));
+            XML_StopParser(xml->m_xml, XML_FALSE);
+        });
+    }
+    ~XmlDaParte() { XML_ParserFree(m_xml); }
+    XmlDaParte(const XmlDaParte&) = delete;
+    XmlDaParte& operator=(const XmlDaParte&) = delete;
+
+    // Called by a handler: the parsing stops after the current event, until continuar().
+    void pausar() { XML_StopParser(m_xml, XML_TRUE); }
+    // Called by a handler that found the part wrong (with the error set).
+    void parar() { XML_StopParser(m_xml, XML_FALSE); }
+
+    Passo continuar() {
         for (;;) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token == QXmlStreamReader::Invalid) {
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_fim) {
-                    if (!m_parte.ler(m_bloco)) {
-                        return QXmlStreamReader::Invalid;
-                    }
-                    m_fim = m_bloco.isEmpty();
-                    if (!m_fim) {
-                        m_xml.addData(m_bloco);
-                    }
-                    continue;
+            XML_Status estado;
+            if (m_pausado) {
+                m_pausado = false;
+                estado = XML_ResumeParser(m_xml);
+            } else {
+                if (m_fim) {
+                    return Passo::Fim;
                 }
-                m_erro(Falha::Recusada,
-                       naoEPlanilha(QStringLiteral("a parte %1 não é um XML válido (linha %2).")
-                                        .arg(m_parte.nome(), Plural::numero(m_xml.lineNumber()))));
-                return QXmlStreamReader::Invalid;
+                if (!m_parte.ler(m_bloco)) {
+                    return Passo::Falha;
+                }
+                m_fim = m_bloco.isEmpty();
+                estado = XML_Parse(m_xml, m_bloco.constData(), static_cast<int>(m_bloco.size()), m_fim);
             }
-            if (token == QXmlStreamReader::DTD) {
-                m_erro(Falha::Recusada,
-                       naoEPlanilha(QStringLiteral("a parte %1 declara um tipo de documento (DTD), o que uma "
-                                                   "planilha não faz.")
-                                        .arg(m_parte.nome())));
-                return QXmlStreamReader::Invalid;
+            if (estado == XML_STATUS_SUSPENDED) {
+                m_pausado = true;
+                return Passo::Pausa;
             }
-            return token;
+            if (estado == XML_STATUS_ERROR) {
+                if (XML_GetErrorCode(m_xml) == XML_ERROR_ABORTED && m_erro.falha == Falha::Nenhuma) {
+                    // Stopped by a handler that has read all it wanted.
+                    return Passo::Fim;
+                }
+                if (m_erro.falha == Falha::Nenhuma) {
+                    m_erro(Falha::Recusada,
+                           naoEPlanilha(QStringLiteral("a parte %1 não é um XML válido (linha %2).")
+                                            .arg(m_parte.nome(),
+                                                 Plural::numero(static_cast<qint64>(XML_GetCurrentLineNumber(m_xml))))));
+                }
+                return Passo::Falha;
+            }
         }
     }
+
+    // Parses the whole part; false when it cannot be read.
+    bool ate0Fim() {
+        for (;;) {
+            switch (continuar()) {
+                case Passo::Fim:
+                    return true;
+                case Passo::Falha:
+                    return false;
+                case Passo::Pausa:
+                    break;
+            }
+        }
+    }
+
+    // A name without its namespace ("uri" + separador + "local").
+    static const char* local(const char* nome) {
+        const char* separado = std::strrchr(nome, separador);
+        return separado ? separado + 1 : nome;
+    }
+    static constexpr char separador = '\x01';
 
 private:
     Parte& m_parte;
     Erro& m_erro;
-    QXmlStreamReader m_xml;
+    Tratador& m_tratador;
+    XML_Parser m_xml;
     QByteArray m_bloco;
     bool m_fim = false;
+    bool m_pausado = false;
 };
 
-QStringView atributo(const QXmlStreamReader& xml, QStringView nome) {
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
-        if (a.name() == nome) {
-            return a.value();
+bool igual(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
+
+// The value of the attribute `nome` (without namespace, or only with one when `comEspaco`),
+// or null.
+const char* atributo(const char** atributos, const char* nome, bool comEspaco = false) {
+    for (; *atributos; atributos += 2) {
+        const char* local = XmlDaParte::local(*atributos);
+        if (igual(local, nome) && (local != *atributos) == comEspaco) {
+            return atributos[1];
         }
     }
-    return {};
+    return nullptr;
+}
+
+// UTF-8 from the parser appended to a text.
+void acrescentar(QString& texto, QByteArrayView utf8) {
+    const qsizetype antes = texto.size();
+    texto.resize(antes + utf8.size());
+    QStringDecoder decodificador(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                           QStringConverter::Flag::ConvertInitialBom);
+    const QChar* fim = decodificador.appendToBuffer(texto.data() + antes, utf8);
+    texto.truncate(fim - texto.constData());
 }
 
 // A relationship of a part to another ("_rels/*.rels").
@@ -206,11 +295,11 @@ struct Relacao {
 };
 
 // The part a relationship of a part in `pasta` points to.
-QString resolver(const QString& pasta, QStringView alvo) {
+QString resolver(const QString& pasta, const QString& alvo) {
     if (alvo.startsWith(u'/')) {
-        return QDir::cleanPath(alvo.mid(1).toString());
+        return QDir::cleanPath(alvo.mid(1));
     }
-    return QDir::cleanPath(pasta.isEmpty() ? alvo.toString() : pasta + u'/' + alvo.toString());
+    return QDir::cleanPath(pasta.isEmpty() ? alvo : pasta + u'/' + alvo);
 }
 
 // "_xHHHH_", with which workbooks write characters that XML cannot hold (control characters,
@@ -267,21 +356,21 @@ void normalizarNumero(QString& texto) {
 }
 
 // The column of a cell reference ("AB12": 27); -1 without letters, -2 beyond the sheet.
-int colunaDe(QStringView referencia) {
+int colunaDe(const char* referencia) {
     int coluna = 0;
-    qsizetype i = 0;
-    for (; i < referencia.size(); ++i) {
-        char16_t c = referencia[i].unicode();
-        if (c >= u'a' && c <= u'z') {
-            c = static_cast<char16_t>(c - u'a' + u'A');
+    int i = 0;
+    for (; referencia[i]; ++i) {
+        char c = referencia[i];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
         }
-        if (c < u'A' || c > u'Z') {
+        if (c < 'A' || c > 'Z') {
             break;
         }
         if (i == 3) {
             return -2;
         }
-        coluna = coluna * 26 + (c - u'A' + 1);
+        coluna = coluna * 26 + (c - 'A' + 1);
     }
     if (i == 0) {
         return -1;
@@ -291,20 +380,233 @@ int colunaDe(QStringView referencia) {
 
 enum class TipoDaCelula { Numero, Compartilhado, Texto, Logico, Outro };
 
-TipoDaCelula tipoDaCelula(QStringView t) {
-    if (t.isEmpty() || t == u"n") {
+TipoDaCelula tipoDaCelula(const char* t) {
+    if (!t || !*t || igual(t, "n")) {
         return TipoDaCelula::Numero;
     }
-    if (t == u"s") {
+    if (igual(t, "s")) {
         return TipoDaCelula::Compartilhado;
     }
-    if (t == u"inlineStr" || t == u"str") {
+    if (igual(t, "inlineStr") || igual(t, "str")) {
         return TipoDaCelula::Texto;
     }
-    if (t == u"b") {
+    if (igual(t, "b")) {
         return TipoDaCelula::Logico;
     }
     return TipoDaCelula::Outro;
+}
+
+// The relationships of a part ("_rels/*.rels").
+class Relacoes final : public XmlDaParte::Tratador {
+public:
+    std::vector<Relacao> lista;
+
+    void inicio(const char* nome, const char** atributos) override {
+        const char* modo = atributo(atributos, "TargetMode");
+        if (igual(nome, "Relationship") && !(modo && igual(modo, "External"))) {
+            const auto texto = [&](const char* a) { return QString::fromUtf8(atributo(atributos, a)); };
+            lista.push_back({texto("Id"), texto("Type"), texto("Target")});
+        }
+    }
+    void fim(const char*) override {}
+    void texto(const char*, int) override {}
+};
+
+// The id of the relationship of a workbook's first sheet.
+class PrimeiraFolha final : public XmlDaParte::Tratador {
+public:
+    QString id;
+    bool achada = false;
+
+    void inicio(const char* nome, const char** atributos) override {
+        if (!achada && igual(nome, "sheet")) {
+            achada = true;
+            id = QString::fromUtf8(atributo(atributos, "id", true));
+        }
+    }
+    void fim(const char*) override {}
+    void texto(const char*, int) override {}
+};
+
+// The shared strings, one after the other in one text, and where each begins (one more at
+// the end); the runs of rich text joined, their phonetic readings left out.
+class TextosCompartilhados final : public XmlDaParte::Tratador {
+public:
+    QString textos;
+    std::vector<qsizetype> inicios;
+
+    void inicio(const char* nome, const char**) override {
+        if (igual(nome, "si")) {
+            noTexto = true;
+            inicios.push_back(textos.size());
+        } else if (igual(nome, "rPh")) {
+            ++foneticos;
+        } else if (noTexto && igual(nome, "t")) {
+            capturar = foneticos == 0;
+            utf8.resize(0);
+        }
+    }
+    void fim(const char* nome) override {
+        if (igual(nome, "si")) {
+            noTexto = false;
+            decodificarEscapes(textos, inicios.back());
+        } else if (igual(nome, "rPh")) {
+            --foneticos;
+        } else if (igual(nome, "t") && capturar) {
+            capturar = false;
+            acrescentar(textos, utf8);
+        }
+    }
+    void texto(const char* texto, int tamanho) override {
+        if (capturar) {
+            utf8.append(texto, tamanho);
+        }
+    }
+
+private:
+    QByteArray utf8;
+    int foneticos = 0;
+    bool capturar = false;
+    bool noTexto = false;
+};
+
+// The rows of a sheet, one at a time: the parsing pauses at the end of each row with a value.
+class LeituraDaFolha final : public XmlDaParte::Tratador {
+public:
+    LeituraDaFolha(const TextosCompartilhados& compartilhados, Erro& erro)
+        : compartilhados(compartilhados), erro(erro) {}
+
+    const TextosCompartilhados& compartilhados;
+    Erro& erro;
+    XmlDaParte* xml = nullptr;
+    qsizetype linha = 0;
+
+    // The row being read: its cells' texts, the values given (a view of a text, of a shared
+    // string or of a constant), and the row that last set each.
+    qsizetype guardar = 0;
+    std::vector<QString> celulas;
+    std::vector<QStringView> valores;
+    std::vector<quint64> marcas;
+    quint64 geracao = 0;
+    qsizetype colunas = 0;
+    bool naoVazia = false;
+    bool linhaPronta = false;
+
+    void inicio(const char* nome, const char** atributos) override;
+    void fim(const char* nome) override;
+    void texto(const char* texto, int tamanho) override {
+        if (capturar) {
+            utf8.append(texto, tamanho);
+        }
+    }
+
+private:
+    bool recusar(const QString& motivo) {
+        erro(Falha::Recusada, naoEPlanilha(motivo));
+        xml->parar();
+        return false;
+    }
+    bool fecharCelula();
+
+    QByteArray utf8;
+    QString atual;
+    int coluna = -1;
+    TipoDaCelula tipo = TipoDaCelula::Numero;
+    bool naCelula = false;
+    bool capturar = false;
+    int foneticos = 0;
+};
+
+void LeituraDaFolha::inicio(const char* nome, const char** atributos) {
+    if (igual(nome, "row")) {
+        ++geracao;
+        colunas = 0;
+        naoVazia = false;
+        coluna = -1;
+        const char* r = atributo(atributos, "r");
+        bool ok = false;
+        const qint64 numero = r ? QByteArrayView(r).toLongLong(&ok) : 0;
+        linha = ok && numero > 0 ? numero : linha + 1;
+    } else if (igual(nome, "c")) {
+        const char* r = atributo(atributos, "r");
+        const int c = r ? colunaDe(r) : -1;
+        coluna = c >= 0 ? c : coluna + 1;
+        if (c == -2 || coluna >= colunasDaFolha) {
+            recusar(QStringLiteral("uma célula da linha %1 está além da última coluna de uma folha.")
+                        .arg(Plural::numero(linha)));
+            return;
+        }
+        tipo = tipoDaCelula(atributo(atributos, "t"));
+        utf8.resize(0);
+        naCelula = true;
+    } else if (igual(nome, "rPh")) {
+        ++foneticos;
+    } else if (naCelula && (igual(nome, "v") || igual(nome, "t"))) {
+        capturar = foneticos == 0;
+    }
+}
+
+void LeituraDaFolha::fim(const char* nome) {
+    if (igual(nome, "v") || igual(nome, "t")) {
+        capturar = false;
+    } else if (igual(nome, "rPh")) {
+        --foneticos;
+    } else if (igual(nome, "c")) {
+        naCelula = false;
+        fecharCelula();
+    } else if (igual(nome, "row")) {
+        if (naoVazia) {
+            linhaPronta = true;
+            xml->pausar();
+        }
+    } else if (igual(nome, "sheetData")) {
+        // What follows the rows is not read.
+        xml->parar();
+    }
+}
+
+bool LeituraDaFolha::fecharCelula() {
+    static const QString verdadeiro = QStringLiteral("VERDADEIRO");
+    static const QString falso = QStringLiteral("FALSO");
+    QStringView valor;
+    if (tipo == TipoDaCelula::Compartilhado) {
+        bool ok = false;
+        const qint64 i = QByteArrayView(utf8).trimmed().toLongLong(&ok);
+        const std::vector<qsizetype>& inicios = compartilhados.inicios;
+        if (!ok || i < 0 || i + 1 >= static_cast<qint64>(inicios.size())) {
+            return recusar(QStringLiteral("uma célula da linha %1 aponta para um texto compartilhado que não "
+                                          "existe.")
+                               .arg(Plural::numero(linha)));
+        }
+        const auto indice = static_cast<size_t>(i);
+        valor = QStringView(compartilhados.textos).mid(inicios[indice], inicios[indice + 1] - inicios[indice]);
+    } else if (tipo == TipoDaCelula::Logico && (utf8 == "1" || utf8 == "0")) {
+        valor = utf8 == "1" ? verdadeiro : falso;
+    } else {
+        atual.resize(0);
+        acrescentar(atual, utf8);
+        if (tipo == TipoDaCelula::Texto) {
+            decodificarEscapes(atual, 0);
+        } else if (tipo == TipoDaCelula::Numero) {
+            normalizarNumero(atual);
+        }
+        valor = atual;
+    }
+    if (valor.isEmpty()) {
+        return true;
+    }
+    colunas = std::max<qsizetype>(colunas, coluna + 1);
+    naoVazia = naoVazia || !valor.trimmed().isEmpty();
+    if (coluna < guardar) {
+        const auto c = static_cast<size_t>(coluna);
+        if (valor.data() == atual.constData()) {
+            std::swap(celulas[c], atual);
+            valor = celulas[c];
+        }
+        valores[c] = valor;
+        marcas[c] = geracao;
+    }
+    return true;
 }
 
 }  // namespace
@@ -328,29 +630,17 @@ struct FolhaXlsx::Dados {
     zip_t* zip = nullptr;
     Erro erro;
 
-    bool abrirZip();
-
-    // The shared strings, one after the other, and where each begins (one more at the end).
-    QString textos;
-    std::vector<qsizetype> inicios;
+    TextosCompartilhados compartilhados;
     qint64 declaradosDosTextos = 0;
     qint64 lidosDosTextos = 0;
 
+    LeituraDaFolha leitura{compartilhados, erro};
     std::optional<Parte> folha;
     std::optional<XmlDaParte> xml;
     bool fimDaFolha = false;
-    qsizetype linha = 0;
 
-    // The cells of the row being read: their texts, the values given (a view of the text, of
-    // a shared string or of a constant), and the row that last set each.
-    std::vector<QString> celulas;
-    std::vector<QStringView> valores;
-    std::vector<quint64> marcas;
-    quint64 geracao = 0;
-    QString atual;
-
+    bool abrirZip();
     std::optional<std::vector<Relacao>> lerRelacoes(const QString& nome);
-    bool lerTextos(const QString& nome);
     bool ods();
 };
 
@@ -359,81 +649,18 @@ std::optional<std::vector<Relacao>> FolhaXlsx::Dados::lerRelacoes(const QString&
     if (!parte.abrir(true)) {
         return std::nullopt;
     }
-    XmlDaParte leitor(parte, erro);
-    std::vector<Relacao> relacoes;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = leitor.proximo();
-        if (token == QXmlStreamReader::Invalid) {
-            return std::nullopt;
-        }
-        if (token == QXmlStreamReader::EndDocument) {
-            return relacoes;
-        }
-        const QXmlStreamReader& xml = leitor.xml();
-        if (token == QXmlStreamReader::StartElement && xml.name() == u"Relationship" &&
-            atributo(xml, u"TargetMode") != u"External") {
-            relacoes.push_back({atributo(xml, u"Id").toString(), atributo(xml, u"Type").toString(),
-                                atributo(xml, u"Target").toString()});
-        }
+    Relacoes relacoes;
+    XmlDaParte leitor(parte, erro, relacoes);
+    if (!leitor.ate0Fim()) {
+        return std::nullopt;
     }
+    return std::move(relacoes.lista);
 }
 
 bool FolhaXlsx::Dados::ods() {
     Parte parte(zip, tamanhoDoArquivo, QStringLiteral("mimetype"), limite, parar, erro);
     QByteArray bloco;
-    return parte.abrir(false) && parte.ler(bloco) &&
-           bloco.startsWith("application/vnd.oasis.opendocument");
-}
-
-bool FolhaXlsx::Dados::lerTextos(const QString& nome) {
-    Parte parte(zip, tamanhoDoArquivo, nome, limite, parar, erro);
-    if (!parte.abrir(true)) {
-        return false;
-    }
-    declaradosDosTextos = parte.declarados();
-    XmlDaParte leitor(parte, erro);
-    int foneticos = 0;
-    bool capturar = false;
-    bool noTexto = false;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = leitor.proximo();
-        lidosDosTextos = parte.lidos();
-        const QXmlStreamReader& xml = leitor.xml();
-        switch (token) {
-            case QXmlStreamReader::Invalid:
-                return false;
-            case QXmlStreamReader::EndDocument:
-                inicios.push_back(textos.size());
-                return true;
-            case QXmlStreamReader::StartElement:
-                if (xml.name() == u"si") {
-                    noTexto = true;
-                    inicios.push_back(textos.size());
-                } else if (xml.name() == u"rPh") {
-                    ++foneticos;
-                } else if (noTexto && xml.name() == u"t") {
-                    capturar = foneticos == 0;
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                if (xml.name() == u"si") {
-                    noTexto = false;
-                    decodificarEscapes(textos, inicios.back());
-                } else if (xml.name() == u"rPh") {
-                    --foneticos;
-                } else if (xml.name() == u"t") {
-                    capturar = false;
-                }
-                break;
-            case QXmlStreamReader::Characters:
-                if (capturar) {
-                    textos += xml.text();
-                }
-                break;
-            default:
-                break;
-        }
-    }
+    return parte.abrir(false) && parte.ler(bloco) && bloco.startsWith("application/vnd.oasis.opendocument");
 }
 
 bool FolhaXlsx::Dados::abrirZip() {
@@ -496,40 +723,25 @@ bool FolhaXlsx::abrir() {
     }
 
     // The first sheet of the workbook, by the id of its relationship.
-    QString idDaFolha;
+    PrimeiraFolha primeira;
     {
         Parte parte(d->zip, d->tamanhoDoArquivo, livro, d->limite, d->parar, d->erro);
         if (!parte.abrir(true)) {
             return false;
         }
-        XmlDaParte leitor(parte, d->erro);
-        for (;;) {
-            const QXmlStreamReader::TokenType token = leitor.proximo();
-            if (token == QXmlStreamReader::Invalid) {
-                return false;
-            }
-            if (token == QXmlStreamReader::EndDocument) {
-                break;
-            }
-            const QXmlStreamReader& xml = leitor.xml();
-            if (token == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
-                for (const QXmlStreamAttribute& a : xml.attributes()) {
-                    if (a.name() == u"id" && !a.namespaceUri().isEmpty()) {
-                        idDaFolha = a.value().toString();
-                    }
-                }
-                break;
-            }
+        XmlDaParte leitor(parte, d->erro, primeira);
+        if (!leitor.ate0Fim()) {
+            return false;
         }
     }
-    if (idDaFolha.isEmpty()) {
+    if (primeira.id.isEmpty()) {
         return d->erro(Falha::Recusada, QStringLiteral("A planilha não tem nenhuma folha."));
     }
 
     const qsizetype barra = livro.lastIndexOf(u'/');
     const QString pasta = barra < 0 ? QString() : livro.left(barra);
-    const QString nomeDasRelacoes =
-        (pasta.isEmpty() ? QString() : pasta + u'/') + QStringLiteral("_rels/") + livro.mid(barra + 1) + QStringLiteral(".rels");
+    const QString nomeDasRelacoes = (pasta.isEmpty() ? QString() : pasta + u'/') + QStringLiteral("_rels/") +
+                                    livro.mid(barra + 1) + QStringLiteral(".rels");
     const std::optional<std::vector<Relacao>> relacoes = d->lerRelacoes(nomeDasRelacoes);
     if (!relacoes) {
         return false;
@@ -537,7 +749,7 @@ bool FolhaXlsx::abrir() {
     QString folha;
     QString textos;
     for (const Relacao& r : *relacoes) {
-        if (r.id == idDaFolha) {
+        if (r.id == primeira.id) {
             folha = resolver(pasta, r.alvo);
         } else if (r.tipo.endsWith(QStringLiteral("/sharedStrings"))) {
             textos = resolver(pasta, r.alvo);
@@ -547,14 +759,26 @@ bool FolhaXlsx::abrir() {
         return d->erro(Falha::Recusada,
                        naoEPlanilha(QStringLiteral("a primeira folha não aponta para nenhuma parte do arquivo.")));
     }
-    if (!textos.isEmpty() && !d->lerTextos(textos)) {
-        return false;
+    if (!textos.isEmpty()) {
+        Parte parte(d->zip, d->tamanhoDoArquivo, textos, d->limite, d->parar, d->erro);
+        if (!parte.abrir(true)) {
+            return false;
+        }
+        d->declaradosDosTextos = parte.declarados();
+        XmlDaParte leitor(parte, d->erro, d->compartilhados);
+        const bool lidos = leitor.ate0Fim();
+        d->lidosDosTextos = parte.lidos();
+        if (!lidos) {
+            return false;
+        }
+        d->compartilhados.inicios.push_back(d->compartilhados.textos.size());
     }
     d->folha.emplace(d->zip, d->tamanhoDoArquivo, folha, d->limite, d->parar, d->erro);
     if (!d->folha->abrir(true)) {
         return false;
     }
-    d->xml.emplace(*d->folha, d->erro);
+    d->xml.emplace(*d->folha, d->erro, d->leitura);
+    d->leitura.xml = &*d->xml;
     return true;
 }
 
@@ -564,167 +788,35 @@ bool FolhaXlsx::proxima(std::vector<QStringView>& campos, qsizetype& quantos, qs
     if (!d->xml || d->fimDaFolha || d->erro.falha != Falha::Nenhuma) {
         return false;
     }
-    static const QString verdadeiro = QStringLiteral("VERDADEIRO");
-    static const QString falso = QStringLiteral("FALSO");
+    LeituraDaFolha& l = d->leitura;
+    l.guardar = guardar;
     const auto guardadas = static_cast<size_t>(guardar);
-    if (d->celulas.size() < guardadas) {
-        d->celulas.resize(guardadas);
-        d->valores.resize(guardadas);
-        d->marcas.resize(guardadas, 0);
+    if (l.celulas.size() < guardadas) {
+        l.celulas.resize(guardadas);
+        l.valores.resize(guardadas);
+        l.marcas.resize(guardadas, 0);
     }
-    XmlDaParte& leitor = *d->xml;
-    const QXmlStreamReader& xml = leitor.xml();
-    QString& atual = d->atual;
-    qsizetype colunas = 0;
-    bool naoVazia = false;
-    int coluna = -1;
-    TipoDaCelula tipo = TipoDaCelula::Numero;
-    bool naCelula = false;
-    bool capturar = false;
-    int foneticos = 0;
-
-    const auto fecharCelula = [&]() -> bool {
-        QStringView valor;
-        switch (tipo) {
-            case TipoDaCelula::Compartilhado: {
-                bool ok = false;
-                const qint64 i = QStringView(atual).trimmed().toLongLong(&ok);
-                if (!ok || i < 0 || i + 1 >= static_cast<qint64>(d->inicios.size())) {
-                    return d->erro(Falha::Recusada,
-                                   naoEPlanilha(QStringLiteral("uma célula da linha %1 aponta para um texto "
-                                                               "compartilhado que não existe.")
-                                                    .arg(Plural::numero(d->linha))));
-                }
-                const qsizetype inicio = d->inicios[static_cast<size_t>(i)];
-                valor = QStringView(d->textos).mid(inicio, d->inicios[static_cast<size_t>(i) + 1] - inicio);
-                break;
-            }
-            case TipoDaCelula::Logico:
-                valor = atual == u"1" ? QStringView(verdadeiro) : atual == u"0" ? QStringView(falso) : QStringView(atual);
-                break;
-            case TipoDaCelula::Texto:
-                decodificarEscapes(atual, 0);
-                valor = atual;
-                break;
-            case TipoDaCelula::Numero:
-                normalizarNumero(atual);
-                valor = atual;
-                break;
-            case TipoDaCelula::Outro:
-                valor = atual;
-                break;
-        }
-        if (valor.isEmpty()) {
-            return true;
-        }
-        colunas = std::max<qsizetype>(colunas, coluna + 1);
-        naoVazia = naoVazia || !valor.trimmed().isEmpty();
-        if (coluna < guardar) {
-            const auto c = static_cast<size_t>(coluna);
-            if (valor.data() == atual.constData()) {
-                std::swap(d->celulas[c], atual);
-                valor = d->celulas[c];
-            }
-            d->valores[c] = valor;
-            d->marcas[c] = d->geracao;
-        }
-        return true;
-    };
-
-    for (;;) {
-        switch (leitor.proximo()) {
-            case QXmlStreamReader::Invalid:
-                return false;
-            case QXmlStreamReader::EndDocument:
-                d->fimDaFolha = true;
-                return false;
-            case QXmlStreamReader::StartElement: {
-                const QStringView nome = xml.name();
-                if (nome == u"row") {
-                    ++d->geracao;
-                    colunas = 0;
-                    naoVazia = false;
-                    coluna = -1;
-                    bool ok = false;
-                    const qsizetype r = atributo(xml, u"r").toLongLong(&ok);
-                    d->linha = ok && r > 0 ? r : d->linha + 1;
-                } else if (nome == u"c") {
-                    int c = -1;
-                    QStringView t;
-                    for (const QXmlStreamAttribute& a : xml.attributes()) {
-                        if (a.name() == u"r") {
-                            c = colunaDe(a.value());
-                            if (c == -2) {
-                                return d->erro(Falha::Recusada,
-                                               naoEPlanilha(QStringLiteral("uma célula da linha %1 está além da "
-                                                                           "última coluna de uma folha.")
-                                                                .arg(Plural::numero(d->linha))));
-                            }
-                        } else if (a.name() == u"t") {
-                            tipo = tipoDaCelula(a.value());
-                            t = a.value();
-                        }
-                    }
-                    if (t.isEmpty()) {
-                        tipo = TipoDaCelula::Numero;
-                    }
-                    coluna = c >= 0 ? c : coluna + 1;
-                    if (coluna >= colunasDaFolha) {
-                        return d->erro(Falha::Recusada,
-                                       naoEPlanilha(QStringLiteral("uma célula da linha %1 está além da última "
-                                                                   "coluna de uma folha.")
-                                                        .arg(Plural::numero(d->linha))));
-                    }
-                    atual.resize(0);
-                    naCelula = true;
-                } else if (nome == u"rPh") {
-                    ++foneticos;
-                } else if (naCelula && (nome == u"v" || nome == u"t")) {
-                    capturar = foneticos == 0;
-                }
-                break;
-            }
-            case QXmlStreamReader::Characters:
-                if (capturar) {
-                    atual += xml.text();
-                }
-                break;
-            case QXmlStreamReader::EndElement: {
-                const QStringView nome = xml.name();
-                if (nome == u"v" || nome == u"t") {
-                    capturar = false;
-                } else if (nome == u"rPh") {
-                    --foneticos;
-                } else if (nome == u"c") {
-                    naCelula = false;
-                    if (!fecharCelula()) {
-                        return false;
-                    }
-                } else if (nome == u"row") {
-                    if (naoVazia) {
-                        const qsizetype dadas = std::min(colunas, guardar);
-                        campos.reserve(static_cast<size_t>(dadas));
-                        for (qsizetype i = 0; i < dadas; ++i) {
-                            const auto c = static_cast<size_t>(i);
-                            campos.push_back(d->marcas[c] == d->geracao ? d->valores[c] : QStringView());
-                        }
-                        quantos = colunas;
-                        return true;
-                    }
-                } else if (nome == u"sheetData") {
-                    d->fimDaFolha = true;
-                    return false;
-                }
-                break;
-            }
-            default:
-                break;
+    l.linhaPronta = false;
+    while (!l.linhaPronta) {
+        if (d->xml->continuar() != XmlDaParte::Passo::Pausa || d->erro.falha != Falha::Nenhuma) {
+            // At the end of the rows (what follows them is not read), or where the sheet
+            // cannot be read further.
+            d->fimDaFolha = true;
+            return false;
         }
     }
+    const qsizetype dadas = std::min(l.colunas, guardar);
+    campos.reserve(static_cast<size_t>(dadas));
+    for (qsizetype i = 0; i < dadas; ++i) {
+        const auto c = static_cast<size_t>(i);
+        campos.push_back(l.marcas[c] == l.geracao ? l.valores[c] : QStringView());
+    }
+    quantos = l.colunas;
+    return true;
 }
 
 qsizetype FolhaXlsx::linha() const noexcept {
-    return d->linha;
+    return d->leitura.linha;
 }
 
 FolhaXlsx::Falha FolhaXlsx::falha() const noexcept {

@@ -14,10 +14,11 @@
 // digits, any other as stored), booleans as "VERDADEIRO" and "FALSO", errors and dates as
 // stored, and the last value of a formula.
 //
-// The zip is read with libzip. (QuaZip, Qt's wrapper of minizip, exports minizip's functions
-// under their own names with another behaviour: libxlsxwriter, which the export loads and
-// which uses Debian's minizip, would call QuaZip's copies and crash.) The zip's directory is
-// not trusted: each part is inflated a block at a time and counted as
+// The zip is read with libzip and the XML with expat. (QuaZip, Qt's wrapper of minizip,
+// exports minizip's functions under their own names with another behaviour: libxlsxwriter,
+// which the export loads and which uses Debian's minizip, would call QuaZip's copies and
+// crash. QXmlStreamReader reads a sheet of 100,000 rows, 37 MB of XML, in 1.5 s; expat in a
+// third of that.) The zip's directory is not trusted: each part is inflated a block at a time and counted as
 // it comes, and a part that inflates past the limit, or past 100 times its compressed size,
 // is refused. So are a damaged zip, a damaged or unreadable XML part (a document type
 // declaration included), a missing part and a workbook without sheets; an OpenDocument
