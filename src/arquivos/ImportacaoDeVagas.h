@@ -29,6 +29,9 @@
 // a missing cell is an empty field. An .ods or an old .xls file is refused with a request to
 // save it as CSV.
 //
+// A file is refused, with the reason, when its header has more than 1,000 columns, or does
+// not end (a CSV file of one line), or is followed by no row.
+//
 // A kind ("tipo") other than the space's own must be one that the edit dialogs offer or
 // that a space of the location already has; a blank one is refused. Values from the file
 // are quoted in the messages with their control characters escaped ("\0", "\n", "\x1B").
