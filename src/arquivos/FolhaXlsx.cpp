@@ -428,43 +428,46 @@ public:
     void texto(const char*, int) override {}
 };
 
-// The shared strings, one after the other in one text, and where each begins (one more at
-// the end); the runs of rich text joined, their phonetic readings left out.
+// The shared strings, one after the other in UTF-8 (half the memory of UTF-16 for most
+// texts; a cell's is turned into its text when the cell is read), and where each begins (one
+// more at the end); the runs of rich text joined, their phonetic readings left out.
 class TextosCompartilhados final : public XmlDaParte::Tratador {
 public:
-    QString textos;
-    std::vector<qsizetype> inicios;
+    QByteArray textos;
+    std::vector<quint32> inicios;
+
+    qsizetype quantos() const noexcept { return static_cast<qsizetype>(inicios.size()) - 1; }
+    QByteArrayView texto(qsizetype i) const {
+        const auto n = static_cast<size_t>(i);
+        return QByteArrayView(textos).sliced(inicios[n], inicios[n + 1] - inicios[n]);
+    }
 
     void inicio(const char* nome, const char**) override {
         if (igual(nome, "si")) {
             noTexto = true;
-            inicios.push_back(textos.size());
+            inicios.push_back(static_cast<quint32>(textos.size()));
         } else if (igual(nome, "rPh")) {
             ++foneticos;
         } else if (noTexto && igual(nome, "t")) {
             capturar = foneticos == 0;
-            utf8.resize(0);
         }
     }
     void fim(const char* nome) override {
         if (igual(nome, "si")) {
             noTexto = false;
-            decodificarEscapes(textos, inicios.back());
         } else if (igual(nome, "rPh")) {
             --foneticos;
-        } else if (igual(nome, "t") && capturar) {
+        } else if (igual(nome, "t")) {
             capturar = false;
-            acrescentar(textos, utf8);
         }
     }
     void texto(const char* texto, int tamanho) override {
         if (capturar) {
-            utf8.append(texto, tamanho);
+            textos.append(texto, tamanho);
         }
     }
 
 private:
-    QByteArray utf8;
     int foneticos = 0;
     bool capturar = false;
     bool noTexto = false;
@@ -572,14 +575,15 @@ bool LeituraDaFolha::fecharCelula() {
     if (tipo == TipoDaCelula::Compartilhado) {
         bool ok = false;
         const qint64 i = QByteArrayView(utf8).trimmed().toLongLong(&ok);
-        const std::vector<qsizetype>& inicios = compartilhados.inicios;
-        if (!ok || i < 0 || i + 1 >= static_cast<qint64>(inicios.size())) {
+        if (!ok || i < 0 || i >= compartilhados.quantos()) {
             return recusar(QStringLiteral("uma célula da linha %1 aponta para um texto compartilhado que não "
                                           "existe.")
                                .arg(Plural::numero(linha)));
         }
-        const auto indice = static_cast<size_t>(i);
-        valor = QStringView(compartilhados.textos).mid(inicios[indice], inicios[indice + 1] - inicios[indice]);
+        atual.resize(0);
+        acrescentar(atual, compartilhados.texto(i));
+        decodificarEscapes(atual, 0);
+        valor = atual;
     } else if (tipo == TipoDaCelula::Logico && (utf8 == "1" || utf8 == "0")) {
         valor = utf8 == "1" ? verdadeiro : falso;
     } else {
@@ -771,7 +775,8 @@ bool FolhaXlsx::abrir() {
         if (!lidos) {
             return false;
         }
-        d->compartilhados.inicios.push_back(d->compartilhados.textos.size());
+        // Offsets of 32 bits: the part is at most the limit, and its texts are less.
+        d->compartilhados.inicios.push_back(static_cast<quint32>(d->compartilhados.textos.size()));
     }
     d->folha.emplace(d->zip, d->tamanhoDoArquivo, folha, d->limite, d->parar, d->erro);
     if (!d->folha->abrir(true)) {

@@ -429,7 +429,8 @@ std::optional<Cabecalho> lerCabecalho(const std::vector<QStringView>& campos, qs
 class Linhas {
 public:
     Linhas(const Cabecalho& cabecalho, const QList<ParkingSpaceModel>& vagas, Resultado& resultado)
-        : m_cabecalho(cabecalho), m_vagas(vagas), m_resultado(resultado) {
+        : m_cabecalho(cabecalho), m_vagas(vagas), m_resultado(resultado),
+          m_vistas(static_cast<size_t>(vagas.size()), 0) {
         m_porId.reserve(vagas.size());
         for (qsizetype i = 0; i < vagas.size(); ++i) {
             if (!m_porId.contains(vagas.at(i).id())) {
@@ -472,13 +473,14 @@ public:
                 [&] { return QStringLiteral("vaga %1 não existe nesta localização").arg(citado(semApostrofo)); });
         }
         const ParkingSpaceModel& atual = m_vagas.at(*vaga);
-        if (const auto antes = m_vistas.constFind(*vaga); antes != m_vistas.cend()) {
+        qsizetype& vista = m_vistas[static_cast<size_t>(*vaga)];
+        if (vista > 0) {
             return recusar([&] {
                 return QStringLiteral("vaga %1 repetida (já está na linha %2)")
-                    .arg(citadoDaVaga(atual.id()), Plural::numero(*antes));
+                    .arg(citadoDaVaga(atual.id()), Plural::numero(vista));
             });
         }
-        m_vistas.insert(*vaga, linha);
+        vista = linha;
         qint64 andar = 0;
         if (!lerAndar(campos[posicao[Andar]], andar)) {
             return recusar([&] {
@@ -553,8 +555,9 @@ private:
     const QList<ParkingSpaceModel>& m_vagas;
     Resultado& m_resultado;
     QHash<QString, qsizetype> m_porId;
-    // The line of the row that already named a space, by the space's place in the list.
-    QHash<qsizetype, qsizetype> m_vistas;
+    // The line of the row that already named a space (0: none yet), by the space's place in
+    // the list: a vector, a tenth of the memory of a hash of 100,000 spaces.
+    std::vector<qsizetype> m_vistas;
     std::optional<QSet<QString>> m_tiposDaLocalizacao;
     qsizetype m_linha = 0;
 };
