@@ -151,7 +151,9 @@ private:
 // made to grow without end.
 class XmlDaParte {
 public:
-    // What the reader does with the XML; names come without their namespace.
+    // What the reader does with the XML; names come without their prefix (a workbook's parts
+    // name their namespaces plainly: the prefix is enough, and skipping the namespace
+    // processing makes the parsing quicker).
     class Tratador {
     public:
         virtual void inicio(const char* nome, const char** atributos) = 0;
@@ -165,7 +167,7 @@ public:
     enum class Passo { Pausa, Fim, Falha };
 
     XmlDaParte(Parte& parte, Erro& erro, Tratador& tratador)
-        : m_parte(parte), m_erro(erro), m_tratador(tratador), m_xml(XML_ParserCreateNS(nullptr, separador)) {
+        : m_parte(parte), m_erro(erro), m_tratador(tratador), m_xml(XML_ParserCreate(nullptr)) {
         XML_SetUserData(m_xml, this);
         XML_SetElementHandler(
             m_xml,
@@ -244,12 +246,12 @@ public:
         }
     }
 
-    // A name without its namespace ("uri" + separador + "local").
+    // A name without its prefix ("x:row": "row").
     static const char* local(const char* nome) {
         const char* separado = std::strrchr(nome, separador);
         return separado ? separado + 1 : nome;
     }
-    static constexpr char separador = '\x01';
+    static constexpr char separador = ':';
 
 private:
     Parte& m_parte;
@@ -265,12 +267,12 @@ bool igual(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-// The value of the attribute `nome` (without namespace, or only with one when `comEspaco`),
-// or null.
-const char* atributo(const char** atributos, const char* nome, bool comEspaco = false) {
+// The value of the attribute `nome` (without a prefix, or only with one when `comPrefixo`:
+// "r:id"), or null.
+const char* atributo(const char** atributos, const char* nome, bool comPrefixo = false) {
     for (; *atributos; atributos += 2) {
         const char* local = XmlDaParte::local(*atributos);
-        if (igual(local, nome) && (local != *atributos) == comEspaco) {
+        if (igual(local, nome) && (local != *atributos) == comPrefixo) {
             return atributos[1];
         }
     }
