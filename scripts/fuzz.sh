@@ -5,13 +5,14 @@
 # crash, a leak, undefined behaviour, a hang or a broken property; the input that did it is
 # kept in build-fuzz/findings/ (replay it: build-fuzz/tests/bin/fuzz_<name> <file>).
 #   scripts/fuzz.sh [DURATION] [name...]     names: reply_body locations number_text import_csv
+#                                                import_xlsx
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 DURATION="${1:-20}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(reply_body locations number_text import_csv)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(reply_body locations number_text import_csv import_xlsx)
 BUILD=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUVIRA_FUZZ=ON >/dev/null

@@ -10,8 +10,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6svgwidgets6
   # coroutines for Qt, the secure store, JSON
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev libsimdjson-dev nlohmann-json3-dev
-  # the toolkit's own texts in Brazilian Portuguese (qtbase_pt_BR.qm); the .xlsx export
-  qt6-translations-l10n libxlsxwriter-dev
+  # the toolkit's own texts in Brazilian Portuguese (qtbase_pt_BR.qm); the .xlsx export; the
+  # .xlsx import's zip reader and XML parser
+  qt6-translations-l10n libxlsxwriter-dev libzip-dev libexpat1-dev
   # the stand-in API
   libcpp-httplib-dev libsqlite3-dev libsodium-dev libssl-dev
   # tests and benchmarks: a real Secret Service on a private session bus, a virtual display

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Edits of a location's spaces read from a CSV file, the way VagasCsv writes it or as a
 // spreadsheet saves it: the header row names the columns (id, andar, tipo, ocupada; nome
 // and pendente may be there too, other columns are left alone), the separator is a comma
@@ -22,10 +24,17 @@
 // also "nao", "s"/"n", "true"/"false", "verdadeiro"/"falso", "1"/"0", "ocupada"/"ocupado"
 // and "livre", in any case. A row that cannot be read is refused with its reason.
 //
-// An .xlsx (or .ods, or the old .xls) file is refused with a request to save it as CSV.
-// Debian's one C/C++ reader of .xlsx, Orcus 0.17 (liborcus), skips inline-string cells
-// (what libxlsxwriter's streaming mode and openpyxl write) and ends the whole process on an
-// assertion with some damaged files; the other readers in Debian are Perl, Python, Go, R.
+// An Excel workbook (.xlsx, .xlsm) is read the same way, from its first worksheet (FolhaXlsx):
+// the first row with a value is the header, rows are numbered as the sheet numbers them, and
+// a missing cell is an empty field. An .ods or an old .xls file is refused with a request to
+// save it as CSV.
+//
+// A file is refused, with the reason, when its header has more than 1,000 columns, or does
+// not end (a CSV file of one line), or is followed by no row.
+//
+// A kind ("tipo") other than the space's own must be one that the edit dialogs offer or
+// that a space of the location already has; a blank one is refused. Values from the file
+// are quoted in the messages with their control characters escaped ("\0", "\n", "\x1B").
 class ImportacaoDeVagas {
 public:
     struct Resultado {
@@ -49,7 +58,19 @@ public:
         // All the rows whose name differs.
         int linhasComNomeIgnorado = 0;
 
+        // The reading was stopped before its end (recusaDoArquivo says so).
+        bool cancelado = false;
+
         bool lido() const noexcept { return recusaDoArquivo.isEmpty(); }
+    };
+
+    // How a reading on another thread tells how far it got and learns that it must stop;
+    // both are called on the reading's thread, now and then.
+    struct Acompanhamento {
+        // The part read so far, 0 to 1000.
+        std::function<void(int milesimos)> andamento;
+        // True stops the reading, which ends cancelled.
+        std::function<bool()> parar;
     };
 
     // Texts kept of each list (a hostile file can refuse millions of rows); the counts
@@ -60,7 +81,9 @@ public:
 
     // The edits that the file's bytes make to `vagas` (the shown location's spaces as shown).
     static Resultado ler(const QByteArray& arquivo, const QList<ParkingSpaceModel>& vagas);
-    // The same for a file on disk; a file that cannot be opened, or whose name ends in
-    // .xlsx, .xlsm, .xls or .ods, is refused.
-    static Resultado lerArquivo(const QString& caminho, const QList<ParkingSpaceModel>& vagas);
+    // The same for a file on disk, read a block at a time (a CSV file costs at most twice its
+    // size in memory while it is read, an .xlsx file its shared strings); a file that cannot
+    // be opened, or whose name ends in .xls or .ods, is refused.
+    static Resultado lerArquivo(const QString& caminho, const QList<ParkingSpaceModel>& vagas,
+                                const Acompanhamento& acompanhamento = {});
 };

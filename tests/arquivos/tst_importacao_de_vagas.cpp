@@ -42,16 +42,157 @@ QString python() {
     return QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
 }
 
+bool mesma(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+    return a.id() == b.id() && a.name() == b.name() && a.floor() == b.floor() && a.isOccupied() == b.isOccupied() &&
+           a.type() == b.type();
+}
+
 ImportacaoDeVagas::Resultado importar(const QString& csv) {
     return ImportacaoDeVagas::ler(csv.toUtf8(), vagas());
 }
+
 
 }  // namespace
 
 class TstImportacaoDeVagas : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_planilhas;
+
 private slots:
+    void initTestCase() {
+        QVERIFY2(!python().isEmpty(), "python3 is needed for this test");
+        QVERIFY(m_planilhas.isValid());
+        QProcess gerador;
+        gerador.start(python(), {QStringLiteral(TUVIRA_PLANILHAS_PY), m_planilhas.path()});
+        QVERIFY(gerador.waitForFinished(120000));
+        QVERIFY2(gerador.exitCode() == 0, gerador.readAllStandardError().constData());
+    }
+
+    // Our own .xlsx export read back changes nothing: control characters, line breaks, texts
+    // that look like the escapes of control characters, floors beyond a number cell's exact
+    // range, from the file and from its bytes.
+    void planilhaExportadaNaoMudaNada() {
+        const QList<ParkingSpaceModel> lista = vagas();
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString xlsx = pasta.filePath(QStringLiteral("vagas.xlsx"));
+        VagasPlanilha::escrever(xlsx, lista, nullptr, [](const QString& id) { return id == u'b'; });
+        QFile arquivo(xlsx);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        for (const ImportacaoDeVagas::Resultado& resultado :
+             {ImportacaoDeVagas::lerArquivo(xlsx, lista), ImportacaoDeVagas::ler(arquivo.readAll(), lista)}) {
+            QCOMPARE(resultado.recusaDoArquivo, QString());
+            QCOMPARE(resultado.recusas, QStringList());
+            QCOMPARE(resultado.nomesIgnorados, QStringList());
+            QCOMPARE(resultado.edicoes.size(), 0);
+            QCOMPARE(resultado.linhasSemMudanca, lista.size());
+        }
+    }
+
+    // A workbook that openpyxl wrote (shared strings, whole numbers as decimals, booleans, a
+    // missing cell) becomes exactly its edits, with rows numbered as the sheet numbers them.
+    void planilhaDoOpenpyxlViraAsEdicoes() {
+        const ImportacaoDeVagas::Resultado resultado =
+            ImportacaoDeVagas::lerArquivo(m_planilhas.filePath(QStringLiteral("openpyxl.xlsx")), vagas());
+        QCOMPARE(resultado.recusaDoArquivo, QString());
+        QCOMPARE(resultado.recusas, (QStringList{QStringLiteral("linha 6: vaga \"zz\" não existe nesta localização"),
+                                                 QStringLiteral("linha 7: tipo desconhecido: \"Caminhão\"")}));
+        QCOMPARE(resultado.nomesIgnorados,
+                 QStringList{QStringLiteral("linha 3: nome \"\" ignorado (a vaga continua \"Vaga 2 São João\")")});
+        QCOMPARE(resultado.linhasSemMudanca, 1);
+        QCOMPARE(resultado.vagasQueMudam, 3);
+        const QList<ParkingSpaceModel>& e = resultado.edicoes;
+        QCOMPARE(e.size(), 3);
+        QVERIFY(mesma(e[0], ParkingSpaceModel(QStringLiteral("a"), 1, QStringLiteral("Vaga 1"), false, QStringLiteral("Moto"))));
+        QVERIFY(mesma(e[1], ParkingSpaceModel(QStringLiteral("g"), 2, QStringLiteral("'"), false, QStringLiteral("Electric"))));
+        QVERIFY(mesma(e[2], ParkingSpaceModel(QStringLiteral("e,1"), 7, QStringLiteral("'=apóstrofo"), true,
+                                         QStringLiteral("\n+1"))));
+    }
+
+    void planilhasRecusadas_data() {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("motivo");
+        const QString invalida = QStringLiteral("O arquivo não é uma planilha .xlsx válida: ");
+        QTest::newRow("zip bomb by ratio")
+            << QStringLiteral("bomba.xlsx")
+            << QStringLiteral("A parte xl/sharedStrings.xml da planilha se descompacta em mais de 100 vezes o seu "
+                              "tamanho no arquivo: é uma bomba de compactação, feita para esgotar a memória, e não "
+                              "foi lida.");
+        QTest::newRow("part over the limit")
+            << QStringLiteral("acima_do_limite.xlsx")
+            << QStringLiteral("A parte xl/worksheets/sheet1.xml da planilha passa de 64 MB quando descompactada, "
+                              "mais que o limite de uma importação.");
+        QTest::newRow("zip cut short") << QStringLiteral("cortada.xlsx")
+                                       << invalida + QStringLiteral("o zip está danificado ou incompleto.");
+        QTest::newRow("bad XML") << QStringLiteral("xml_invalido.xlsx")
+                                 << invalida + QStringLiteral("a parte xl/worksheets/sheet1.xml não é um XML válido "
+                                                              "(linha 1).");
+        QTest::newRow("document type declaration")
+            << QStringLiteral("dtd.xlsx")
+            << invalida + QStringLiteral("a parte xl/worksheets/sheet1.xml declara um tipo de documento (DTD), o que "
+                                         "uma planilha não faz.");
+        QTest::newRow("no sheet") << QStringLiteral("sem_folhas.xlsx") << QStringLiteral("A planilha não tem nenhuma folha.");
+        QTest::newRow("sheet missing") << QStringLiteral("folha_ausente.xlsx")
+                                       << invalida + QStringLiteral("falta a parte xl/worksheets/sheet1.xml.");
+        QTest::newRow("too many columns")
+            << QStringLiteral("colunas_demais.xlsx")
+            << QStringLiteral("O cabeçalho tem 1.200 colunas, mais que o limite de 1.000: o arquivo não é uma "
+                              "tabela de vagas.");
+        QTest::newRow("only the header") << QStringLiteral("so_cabecalho.xlsx")
+                                         << QStringLiteral("O arquivo tem só o cabeçalho: nenhuma linha de vaga depois dele.");
+        QTest::newRow("shared string missing")
+            << QStringLiteral("texto_inexistente.xlsx")
+            << invalida + QStringLiteral("uma célula da linha 2 aponta para um texto compartilhado que não existe.");
+        QTest::newRow("ods") << QStringLiteral("planilha.ods")
+                             << QStringLiteral("O arquivo é uma planilha (.ods), que o programa ainda não lê. No Excel "
+                                               "ou no LibreOffice, salve-a como CSV UTF-8 (separado por vírgula ou "
+                                               "ponto e vírgula) e importe o CSV.");
+        // Refused per row: the kind, with the NUL that its cell escapes shown escaped.
+        QTest::newRow("unknown kind with a NUL")
+            << QStringLiteral("tipo_desconhecido.xlsx") << QStringLiteral("linha 2: tipo desconhecido: \"Ônibus\\0\"");
+        QTest::newRow("a well-formed one") << QStringLiteral("certa.xlsx") << QString();
+    }
+
+    void planilhasRecusadas() {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, motivo);
+        QString caminho = m_planilhas.filePath(arquivo);
+        if (arquivo.endsWith(QStringLiteral(".ods"))) {
+            // Told apart by what it holds, whatever its name.
+            QVERIFY(QFile::rename(caminho, caminho + QStringLiteral(".xlsx")));
+            caminho += QStringLiteral(".xlsx");
+        }
+        const ImportacaoDeVagas::Resultado resultado = ImportacaoDeVagas::lerArquivo(caminho, vagas());
+        if (motivo.startsWith(QStringLiteral("linha ")) || motivo.isEmpty()) {
+            QCOMPARE(resultado.recusaDoArquivo, QString());
+            QCOMPARE(resultado.recusas, motivo.isEmpty() ? QStringList() : QStringList{motivo});
+            QCOMPARE(resultado.linhasSemMudanca, motivo.isEmpty() ? 1 : 0);
+            return;
+        }
+        QCOMPARE(resultado.recusaDoArquivo, motivo);
+        QCOMPARE(resultado.edicoes.size(), 0);
+        QCOMPARE(resultado.linhasSemMudanca + resultado.linhasRecusadas + resultado.vagasQueMudam, 0);
+    }
+
+    // A stop asked for ends the reading as cancelled, for both kinds of file.
+    void leituraParada() {
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString csv = pasta.filePath(QStringLiteral("vagas.csv"));
+        QFile arquivo(csv);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(VagasCsv::escrever(vagas(), nullptr, {}));
+        arquivo.close();
+        for (const QString& caminho : {csv, m_planilhas.filePath(QStringLiteral("certa.xlsx"))}) {
+            ImportacaoDeVagas::Acompanhamento acompanhamento;
+            acompanhamento.parar = [] { return true; };
+            const ImportacaoDeVagas::Resultado resultado = ImportacaoDeVagas::lerArquivo(caminho, vagas(), acompanhamento);
+            QVERIFY(resultado.cancelado);
+            QCOMPARE(resultado.recusaDoArquivo, QStringLiteral("A leitura foi cancelada."));
+        }
+    }
+
     void csvExportadoNaoMudaNada() {
         const QList<ParkingSpaceModel> lista = vagas();
         const QByteArray csv =
@@ -161,6 +302,17 @@ with open(sys.argv[2], 'w', newline='', encoding='utf-8-sig') as f:
             << QStringLiteral("a,Vaga 1,1,Pcd,talvez")
             << QStringLiteral("ocupada \"talvez\" não é \"sim\" nem \"não\"");
         QTest::newRow("kind emptied") << QStringLiteral("a,Vaga 1,1,,sim") << QStringLiteral("tipo vazio");
+        QTest::newRow("kind blank") << QStringLiteral("a,Vaga 1,1, ,sim") << QStringLiteral("tipo vazio");
+        QTest::newRow("kind no dialog offers")
+            << QStringLiteral("a,Vaga 1,1,Caminhão,sim") << QStringLiteral("tipo desconhecido: \"Caminhão\"");
+        QTest::newRow("formula as kind")
+            << QStringLiteral("a,Vaga 1,1,\"=HYPERLINK(\"\"http://x\"\")\",sim")
+            << QStringLiteral("tipo desconhecido: \"=HYPERLINK(\"http://x\")\"");
+        QTest::newRow("kind of the wrong case") << QStringLiteral("a,Vaga 1,1,pcd,sim")
+                                                << QStringLiteral("tipo desconhecido: \"pcd\"");
+        QTest::newRow("control characters shown escaped")
+            << QStringLiteral("a,Vaga 1,") + QChar(0) + QStringLiteral("1\x1b\t\u202e,Pcd,sim")
+            << QStringLiteral("andar \"\\01\\x1B\\t\\u202E\" não é um número inteiro");
         QTest::newRow("too few columns")
             << QStringLiteral("a,Vaga 1,1") << QStringLiteral("tem 3 colunas, o cabeçalho tem 5");
         QTest::newRow("one column") << QStringLiteral("a")
@@ -225,10 +377,9 @@ with open(sys.argv[2], 'w', newline='', encoding='utf-8-sig') as f:
         QTest::newRow("empty") << QByteArray() << QStringLiteral("O arquivo está vazio.");
         QTest::newRow("only blank lines")
             << QByteArray("\r\n\r\n  \n") << QStringLiteral("O arquivo está vazio.");
-        QTest::newRow("xlsx")
+        QTest::newRow("zip cut short")
             << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8)
-            << QStringLiteral("O arquivo é uma planilha (.xlsx ou .ods), que o programa ainda não lê. ") +
-                   comoCsv;
+            << QStringLiteral("O arquivo não é uma planilha .xlsx válida: o zip está danificado ou incompleto.");
         QTest::newRow("old xls")
             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")
             << QStringLiteral("O arquivo é uma planilha do Excel antigo (.xls), que o programa não lê. ") +
@@ -265,8 +416,16 @@ with open(sys.argv[2], 'w', newline='', encoding='utf-8-sig') as f:
             << QByteArray("id,andar,tipo,ocupada,Andar\r\n")
             << QStringLiteral("A coluna \"andar\" aparece duas vezes no cabeçalho.");
         QTest::newRow("too many columns")
-            << QByteArray("id,andar,tipo,ocupada") + QByteArray(5000, ',')
-            << colunas.arg(QStringLiteral("faltam as colunas id, andar, tipo, ocupada"));
+            << QByteArray("id,andar,tipo,ocupada") + QByteArray(5000, ',') + "\r\na,1,Pcd,sim\r\n"
+            << QStringLiteral("O cabeçalho tem 5.004 colunas, mais que o limite de 1.000: o arquivo não é uma "
+                              "tabela de vagas.");
+        QTest::newRow("header without a line end")
+            << QByteArray("id,nome,andar,tipo,ocupada,") + QByteArray(1000000, 'x')
+            << QStringLiteral("O cabeçalho não termina com uma quebra de linha: o arquivo tem só a primeira "
+                              "linha, sem nenhuma vaga.");
+        QTest::newRow("header and no row")
+            << QByteArray("id,nome,andar,tipo,ocupada\r\n\r\n")
+            << QStringLiteral("O arquivo tem só o cabeçalho: nenhuma linha de vaga depois dele.");
         QTest::newRow("unbalanced quotes")
             << QByteArray("id,nome,andar,tipo,ocupada\r\na,\"Vaga 1,1,Pcd,sim\r\nb,x,1,Pcd,sim\r\n")
             << QStringLiteral(
@@ -297,11 +456,17 @@ with open(sys.argv[2], 'w', newline='', encoding='utf-8-sig') as f:
     void planilhaPeloNome() {
         QTemporaryDir pasta;
         QVERIFY(pasta.isValid());
-        const ImportacaoDeVagas::Resultado resultado =
-            ImportacaoDeVagas::lerArquivo(pasta.filePath(QStringLiteral("Vagas.XLSX")), vagas());
-        QVERIFY(resultado.recusaDoArquivo.startsWith(
-            QStringLiteral("O arquivo é uma planilha (.xlsx), que o programa "
+        const ImportacaoDeVagas::Resultado ods =
+            ImportacaoDeVagas::lerArquivo(pasta.filePath(QStringLiteral("Vagas.ODS")), vagas());
+        QVERIFY(ods.recusaDoArquivo.startsWith(
+            QStringLiteral("O arquivo é uma planilha (.ods), que o programa "
                            "ainda não lê. ")));
+        QFile csv(pasta.filePath(QStringLiteral("vagas.xlsx")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(VagasCsv::escrever(vagas(), nullptr, {}));
+        csv.close();
+        QCOMPARE(ImportacaoDeVagas::lerArquivo(csv.fileName(), vagas()).recusaDoArquivo,
+                 QStringLiteral("O arquivo não é uma planilha .xlsx válida: não é um arquivo zip."));
         const ImportacaoDeVagas::Resultado ausente =
             ImportacaoDeVagas::lerArquivo(pasta.filePath(QStringLiteral("nada.csv")), vagas());
         QVERIFY2(ausente.recusaDoArquivo.startsWith(QStringLiteral("Não foi possível abrir ")),

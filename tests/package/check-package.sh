@@ -50,7 +50,7 @@ dpkg-deb --field "$client_deb"
 depends="$(dpkg-deb --field "$client_deb" Depends)"
 # Computed by dpkg-shlibdeps from the libraries the program links.
 # libxlsxwriter4 is named by hand: the program loads it when it first writes a spreadsheet.
-for lib in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libc6 libxlsxwriter4; do
+for lib in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libc6 libzip4 libexpat1 libxlsxwriter4; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends does not name $lib: $depends"
 done
 [[ "$(dpkg-deb --field "$client_deb" Recommends)" == *gnome-keyring* ]] ||

@@ -8,7 +8,7 @@
 // registered as the program registers them, and nothing is sent while rendering.
 //
 // The scenes of the reservation screen ("GerenciamentoDeReserva-vagas", "-dialogo",
-// "-andar-invalido", "-menu", "-filtros", "-selecao") run against a scripted API on loopback inside this tool, with
+// "-andar-invalido", "-menu", "-filtros", "-selecao", "-lendo") run against a scripted API on loopback inside this tool, with
 // a token held in memory: the screen loads two sample locations and shows the first one.
 
 #include "app/AppRoot.h"
@@ -34,11 +34,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -177,6 +184,41 @@ const std::map<QString, ReservationScene>& reservationScenes() {
              const int linha = estadoDe(screen)->visiveis()->mapFromSource(
                  estadoDe(screen)->vagas()->index(estadoDe(screen)->vagas()->linhaDe(QStringLiteral("s3")))).row();
              gradeDe(screen)->abrirDialogo(gradeDe(screen)->grade()->celula(linha));
+         }}},
+        // "Importar planilha" reading a large file: "Lendo planilha…", its progress, "Cancelar".
+        {QStringLiteral("GerenciamentoDeReserva-lendo"),
+         {[](GerenciamentoDeReserva* screen) {
+             static QTemporaryDir pasta;
+             const QString caminho = pasta.filePath(QStringLiteral("grande.csv"));
+             QFile arquivo(caminho);
+             arquivo.open(QIODevice::WriteOnly);
+             arquivo.write("id,nome,andar,tipo,ocupada\r\n");
+             QByteArray linhas;
+             for (int i = 0; i < 40000; ++i) {
+                 linhas += "s1,Vaga 1,1,Electric,n\xc3\xa3o\r\n";
+             }
+             while (arquivo.size() < 60 * 1000 * 1000) {
+                 arquivo.write(linhas);
+             }
+             arquivo.close();
+             // The file dialog answered as the administrator does: the name typed, "Abrir".
+             auto* espera = new QTimer(screen);
+             QObject::connect(espera, &QTimer::timeout, espera, [screen, espera, caminho] {
+                 auto* dialogo = screen->window()->findChild<QFileDialog*>();
+                 if (!dialogo || !dialogo->isVisible()) {
+                     return;
+                 }
+                 espera->stop();
+                 espera->deleteLater();
+                 dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(caminho);
+                 dialogo->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Open)->click();
+             });
+             espera->start(10);
+             screen->findChild<QPushButton*>(QStringLiteral("importarPlanilhaButton"))->click();
+             spinUntil([screen] {
+                 auto* barra = screen->findChild<QProgressBar*>(QStringLiteral("barraDaLeitura"));
+                 return barra && barra->isVisible() && barra->value() > 0;
+             });
          }}},
         // Pending edits and a selection of four spaces (two rows of two).
         {QStringLiteral("GerenciamentoDeReserva-selecao"),

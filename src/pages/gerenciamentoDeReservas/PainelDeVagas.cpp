@@ -3,6 +3,7 @@
 #include "app/MessageBar.h"
 #include "app/Theme.h"
 #include "arquivos/ImportacaoDeVagas.h"
+#include "arquivos/LeituraDePlanilha.h"
 #include "core/Failure.h"
 #include "core/Plural.h"
 #include "models/VagasFiltradas.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -47,6 +49,10 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
       m_exportar(novoBotao(QStringLiteral("Exportar CSV"), QStringLiteral("exportarCsvButton"), this)),
       m_exportarPlanilha(novoBotao(QStringLiteral("Exportar planilha"), QStringLiteral("exportarPlanilhaButton"), this)),
       m_importar(novoBotao(QStringLiteral("Importar planilha"), QStringLiteral("importarPlanilhaButton"), this)),
+      m_leitura(new LeituraDePlanilha(this)),
+      m_linhaDaLeitura(new QWidget(this)),
+      m_barraDaLeitura(new QProgressBar(m_linhaDaLeitura)),
+      m_cancelarLeitura(novoBotao(QStringLiteral("Cancelar"), QStringLiteral("cancelarLeituraButton"), m_linhaDaLeitura)),
       m_pendentes(new QLabel(this)),
       m_descartar(novoBotao(QStringLiteral("Descartar alterações"), QStringLiteral("descartarAlteracoesButton"), this)) {
     setObjectName(QStringLiteral("painelDeVagas"));
@@ -75,6 +81,29 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     connect(m_importar, &QPushButton::clicked, this, &PainelDeVagas::escolherImportacao);
     connect(m_descartar, &QPushButton::clicked, this, &PainelDeVagas::perguntarDescarte);
 
+    // While a file is read: what is going on, how far it got, and the way to stop it.
+    auto* textoDaLeitura = new QLabel(QStringLiteral("Lendo planilha…"), m_linhaDaLeitura);
+    textoDaLeitura->setObjectName(QStringLiteral("textoDaLeitura"));
+    textoDaLeitura->setAccessibleName(textoDaLeitura->text());
+    m_barraDaLeitura->setObjectName(QStringLiteral("barraDaLeitura"));
+    m_barraDaLeitura->setAccessibleName(QStringLiteral("Leitura da planilha"));
+    m_barraDaLeitura->setRange(0, 1000);
+    m_barraDaLeitura->setTextVisible(false);
+    m_linhaDaLeitura->setObjectName(QStringLiteral("linhaDaLeitura"));
+    auto* linhaDaLeitura = new QVBoxLayout(m_linhaDaLeitura);
+    linhaDaLeitura->setContentsMargins(0, 0, 0, 0);
+    linhaDaLeitura->setSpacing(4);
+    linhaDaLeitura->addWidget(textoDaLeitura);
+    auto* barraECancelar = new QHBoxLayout;
+    barraECancelar->setSpacing(8);
+    barraECancelar->addWidget(m_barraDaLeitura, 1);
+    barraECancelar->addWidget(m_cancelarLeitura);
+    linhaDaLeitura->addLayout(barraECancelar);
+    m_linhaDaLeitura->hide();
+    connect(m_cancelarLeitura, &QPushButton::clicked, m_leitura, &LeituraDePlanilha::parar);
+    connect(m_leitura, &LeituraDePlanilha::lendoAlterado, this, &PainelDeVagas::mostrarLeitura);
+    connect(m_leitura, &LeituraDePlanilha::andamentoAlterado, m_barraDaLeitura, &QProgressBar::setValue);
+
     auto* coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(8);
@@ -91,6 +120,7 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     exportacoes->addWidget(m_exportarPlanilha);
     coluna->addLayout(exportacoes);
     coluna->addWidget(m_importar);
+    coluna->addWidget(m_linhaDaLeitura);
     coluna->addStretch(1);
     coluna->addWidget(m_pendentes);
     coluna->addWidget(m_descartar);
@@ -98,13 +128,14 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     setTabOrder(m_editarSelecionadas, m_exportar);
     setTabOrder(m_exportar, m_exportarPlanilha);
     setTabOrder(m_exportarPlanilha, m_importar);
-    setTabOrder(m_importar, m_descartar);
+    setTabOrder(m_importar, m_cancelarLeitura);
+    setTabOrder(m_cancelarLeitura, m_descartar);
 
     VagasModel* vagas = m_state->vagas();
     connect(vagas, &VagasModel::resumoAlterado, this, &PainelDeVagas::mostrarResumo);
     connect(vagas, &VagasModel::pendentesAlterados, this, &PainelDeVagas::mostrarPendentes);
     connect(m_state->envio(), &EnvioDeAlteracoes::enviandoAlterado, this, &PainelDeVagas::mostrarPendentes);
-    connect(vagas, &VagasModel::leituraAplicada, this, &PainelDeVagas::mostrarLeitura);
+    connect(vagas, &VagasModel::leituraAplicada, this, &PainelDeVagas::mostrarMudancasLidas);
 
     // A fresh load of a location starts with no changes to tell.
     connect(vagas, &QAbstractItemModel::modelReset, m_mudancas, &QWidget::hide);
@@ -124,7 +155,7 @@ void PainelDeVagas::setLista(ListaDeVagas* lista) {
     mostrarSelecao(static_cast<int>(m_lista->vagasSelecionadas().size()));
 }
 
-void PainelDeVagas::mostrarLeitura() {
+void PainelDeVagas::mostrarMudancasLidas() {
     const int quantas = m_state->vagas()->alteradas();
     const QString texto = quantas == 0 ? QStringLiteral("Nenhuma vaga mudou desde a última leitura")
                                        : Plural::frase(quantas, QStringLiteral("%n vaga mudou desde a última leitura"),
@@ -235,17 +266,42 @@ bool PainelDeVagas::exportarPlanilhaPara(const QString& arquivo) {
 }
 
 void PainelDeVagas::escolherImportacao() {
-    const QString arquivo = QFileDialog::getOpenFileName(window(), QStringLiteral("Importar planilha"), QDir::homePath(),
-                                                         QStringLiteral("Planilhas em CSV (*.csv)"));
+    if (m_leitura->lendo()) {
+        return;
+    }
+    const QString arquivo = QFileDialog::getOpenFileName(
+        window(), QStringLiteral("Importar planilha"), QDir::homePath(),
+        QStringLiteral("Planilhas (*.xlsx *.xlsm *.csv);;Planilhas do Excel (*.xlsx *.xlsm);;Planilhas em CSV (*.csv)"));
     if (!arquivo.isEmpty()) {
         importarDe(arquivo);
     }
 }
 
-void PainelDeVagas::importarDe(const QString& arquivo) {
-    // The spaces as they are shown (with their last pending edits) are what a row changes.
-    const ImportacaoDeVagas::Resultado resultado =
-        ImportacaoDeVagas::lerArquivo(arquivo, m_state->vagas()->mostradas());
+void PainelDeVagas::mostrarLeitura(bool lendo) {
+    const bool tinhaOFoco = lendo ? m_importar->hasFocus() : m_cancelarLeitura->hasFocus();
+    m_barraDaLeitura->setValue(0);
+    m_linhaDaLeitura->setVisible(lendo);
+    m_importar->setEnabled(!lendo);
+    // The keyboard stays where the administrator is: on "Cancelar" while the file is read.
+    if (tinhaOFoco) {
+        (lendo ? m_cancelarLeitura : m_importar)->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QCoro::Task<void> PainelDeVagas::importarDe(QString arquivo) {
+    const QPointer<PainelDeVagas> vivo(this);
+    ImportacaoDeVagas::Resultado resultado;
+    try {
+        // The spaces as they are shown (with their last pending edits) are what a row changes.
+        const QList<ParkingSpaceModel> vagas = m_state->vagas()->mostradas();
+        resultado = co_await m_leitura->ler(arquivo, vagas);
+    } catch (...) {
+        resultado = ImportacaoDeVagas::Resultado();
+        resultado.recusaDoArquivo = caughtFailureText();
+    }
+    if (!vivo || resultado.cancelado) {
+        co_return;
+    }
     const QPointer<GerenciamentoDeReservaState> state(m_state);
     PreviaDeImportacaoDialog::abrir(this, resultado, [state](const QList<ParkingSpaceModel>& edicoes) {
         if (state) {

@@ -2,16 +2,21 @@
 
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class GerenciamentoDeReservaState;
+class LeituraDePlanilha;
 class ListaDeVagas;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 // The panel beside the reservation box: what the last read again found changed (or why a
 // read on its own failed); the occupancy of the shown location (total, free,
 // occupied, spaces per kind), the selection with "Editar selecionadas", "Exportar CSV",
-// "Exportar planilha" (.xlsx) and "Importar planilha" (edits read from a CSV file, shown in
-// a preview before anything changes), and
+// "Exportar planilha" (.xlsx) and "Importar planilha" (edits read from an .xlsx or CSV file,
+// shown in a preview before anything changes; while a file is read, off the window's thread,
+// "Lendo planilha…" with a progress bar and "Cancelar" in its place), and
 // at the bottom, level with "Salvar Alterações", the number of pending edits with
 // "Descartar alterações".
 class PainelDeVagas : public QWidget {
@@ -26,7 +31,8 @@ public:
     QPushButton* editarSelecionadas() const { return m_editarSelecionadas; }
 
 private:
-    void mostrarLeitura();
+    // What the last read again found changed.
+    void mostrarMudancasLidas();
     // "Descartar alterações" without the question (the question answered yes).
     void descartarSemPerguntar();
     // Writes the shown spaces to `arquivo`; false (with a message) when it cannot.
@@ -35,7 +41,8 @@ private:
     // it cannot.
     bool exportarPlanilhaPara(const QString& arquivo);
     // Reads edits from `arquivo` and opens their preview; "Aplicar" queues them.
-    void importarDe(const QString& arquivo);
+    QCoro::Task<void> importarDe(QString arquivo);
+    void mostrarLeitura(bool lendo);
 
     void mostrarResumo();
     void mostrarPendentes();
@@ -61,6 +68,10 @@ private:
     QPushButton* m_exportar;
     QPushButton* m_exportarPlanilha;
     QPushButton* m_importar;
+    LeituraDePlanilha* m_leitura;
+    QWidget* m_linhaDaLeitura;
+    QProgressBar* m_barraDaLeitura;
+    QPushButton* m_cancelarLeitura;
     QLabel* m_pendentes;
     QPushButton* m_descartar;
 };

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -515,6 +516,58 @@ private Q_SLOTS:
         QCOMPARE(fila.at(1).name(), QStringLiteral("Vaga 6"));
         QVERIFY(janela.marcada(QStringLiteral("s6")));
         QVERIFY(newTargets().isEmpty());  // nothing is sent until "Salvar Alterações"
+    }
+
+    // "Importar planilha" with the screen's own .xlsx export: read off the window's thread,
+    // then its preview, which finds nothing to change. A large file shows "Lendo planilha…"
+    // with its progress; "Cancelar" stops the reading, and no preview opens.
+    void anXlsxIsImportedAndALargeReadingCanBeCancelled() {
+        Janela janela;
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("vagas.xlsx"));
+        janela.escolherArquivo("exportarPlanilhaButton", xlsx);
+        QTRY_COMPARE(*janela.mensagens, QStringList{QStringLiteral("6 vagas exportadas para ") + xlsx});
+        janela.escolherArquivo("importarPlanilhaButton", xlsx);
+        QDialog* previa = nullptr;
+        QTRY_VERIFY((previa = janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog"))));
+        QCOMPARE(previa->findChild<QLabel*>(QStringLiteral("resumoDaImportacao"))->text(),
+                 QStringLiteral("0 vagas mudam, 6 linhas sem mudança, 0 recusadas"));
+        QTest::mouseClick(previa->findChild<QPushButton*>(QStringLiteral("cancelarImportacaoButton")), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog")));
+
+        // 60 MB of rows: long enough to read that "Cancelar" comes first.
+        const QString grande = dir.filePath(QStringLiteral("grande.csv"));
+        QFile arquivo(grande);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("id,nome,andar,tipo,ocupada\r\n");
+        QByteArray linhas;
+        for (int i = 0; i < 40000; ++i) {
+            linhas += "s1,Vaga 1,1,Electric,n\xc3\xa3o\r\n";
+        }
+        while (arquivo.size() < 60 * 1000 * 1000) {
+            arquivo.write(linhas);
+        }
+        arquivo.close();
+        auto* importar = janela.achar<QPushButton>("importarPlanilhaButton");
+        auto* cancelar = janela.achar<QPushButton>("cancelarLeituraButton");
+        auto* texto = janela.achar<QLabel>("textoDaLeitura");
+        auto* barra = janela.achar<QProgressBar>("barraDaLeitura");
+        QVERIFY(importar && cancelar && texto && barra);
+        QVERIFY(!cancelar->isVisible());
+        janela.escolherArquivo("importarPlanilhaButton", grande);
+        QTRY_VERIFY(cancelar->isVisible());
+        QCOMPARE(texto->text(), QStringLiteral("Lendo planilha…"));
+        QVERIFY(barra->isVisible());
+        QCOMPARE(barra->maximum(), 1000);
+        QVERIFY(!importar->isEnabled());
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        QTRY_VERIFY(!cancelar->isVisible());
+        QVERIFY(importar->isEnabled());
+        // The reading's thread has ended, and what it read went nowhere.
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!janela.root->findChild<QDialog*>(QStringLiteral("previaDeImportacaoDialog")));
+        QVERIFY(janela.state()->vagasEditadas().isEmpty());
     }
 
     // "Aplicar" of "Editar selecionadas" stays off while every field keeps the spaces' values.
