@@ -79,6 +79,11 @@ FIGURES = [  # (label, benchmark, pattern of the number)
     ("grid: slowest scroll step, processor ms", "grid", r"processor time of the GUI thread: slowest ([\d.]+) ms"),
     ("grid: memory a load leaves, settled (x)", "grid", r"settled ([\d.]+)x"),
     ("grid: peak after the grid, MB", "grid", r"peak memory \(VmHWM\) after the grid: ([\d.]+) MB"),
+    ("grid: search, first keystroke ms", "grid", r"search keystroke at \d+ spaces: first ([\d.]+) ms"),
+    ("grid: one edit with a filter on, median ms", "grid", r"one edit with a filter on[^:]*: median ([\d.]+) ms"),
+    ("grid: read again unchanged, median ms", "grid", r"read again of the unchanged \d+ spaces: median ([\d.]+) ms"),
+    ("grid: read again beyond the decode, median ms", "grid", r"the part after the decode[^:]*: median ([\d.]+) ms"),
+    ("grid: read again to a load (x)", "grid", r"read again of the unchanged \d+ spaces: median [^,]*, ([\d.]+)x"),
 ]
 
 def figure(side, bench, pattern):
