@@ -83,7 +83,7 @@ FIGURES = [  # (label, benchmark, pattern of the number)
     ("grid: one edit with a filter on, median ms", "grid", r"one edit with a filter on[^:]*: median ([\d.]+) ms"),
     ("grid: read again unchanged, median ms", "grid", r"read again of the unchanged \d+ spaces: median ([\d.]+) ms"),
     ("grid: read again beyond the decode, median ms", "grid", r"the part after the decode[^:]*: median ([\d.]+) ms"),
-    ("grid: read again to a load (x)", "grid", r"read again of the unchanged \d+ spaces: median [^,]*, ([\d.]+)x"),
+    ("grid: read again to a load (x)", "grid", r"read again of the unchanged \d+ spaces: median .*?\), ([\d.]+)x"),
 ]
 
 def figure(side, bench, pattern):
