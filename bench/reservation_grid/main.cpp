@@ -36,7 +36,8 @@
 //    being right.
 //
 // 8. Reading the location again: the same 100,000 spaces, unchanged, read again 50 times into
-//    the model shown by the grid (decode, then VagasModel::atualizar, then a paint), beside
+//    the model shown by the grid (decode, then VagasModel::atualizar, then a paint; the first
+//    after a load, and the slowest idle step the load leaves, apart), beside
 //    section 1's bytes to painted grid; the part after the decode alone (what a read on its own
 //    adds to the window's wait beyond the decode), the rows shown again and the resets (none
 //    for an unchanged reply), and the resident memory after the 50th read beside after the
@@ -277,10 +278,24 @@ void benchReadAgain(const Receive& receiveReply, double loadMs) {
         QList<LocationModel> locations = LocationsReply::decode(receiveReply(), contentType);
         QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
         locations.clear();
-        OrdemDasVagas::ordenar(spaces);
+        std::vector<int> positions;
+        OrdemDasVagas::ordenar(spaces, &positions);
         model.carregar(std::move(spaces));
+        model.lembrarOrdemDaResposta(std::move(positions));
         QApplication::processEvents();
         grid.viewport()->repaint();
+    }
+    // What the load leaves for idle moments, step by step, as the event loop runs it.
+    {
+        std::vector<double> idleSteps;
+        QElapsedTimer idle;
+        for (int step = 0; step < 1000; ++step) {
+            idle.start();
+            QApplication::processEvents();
+            idleSteps.push_back(ms(idle.nsecsElapsed()));
+        }
+        std::printf("after a load, the event loop's idle steps: slowest %.2f ms [goal: at most 16 ms]\n",
+                    *std::max_element(idleSteps.begin(), idleSteps.end()));
     }
     int rowsShownAgain = 0;
     int resets = 0;
@@ -316,8 +331,8 @@ void benchReadAgain(const Receive& receiveReply, double loadMs) {
         }
     }
     const long rssAfterLast = statusKb("VmRSS:");
-    // The first read after a load looks every id up (the load's order is the grid's, not the
-    // reply's); the later ones find unchanged records at their place in the reply.
+    // The first read after a load finds the records at their place in the reply from what the
+    // load left in idle moments; the later ones from what the read before found.
     const double firstRead = totals.front();
     const double firstApply = applies.front();
     totals.erase(totals.begin());

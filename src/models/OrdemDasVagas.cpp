@@ -81,7 +81,7 @@ int OrdemDasVagas::compareParkingSpaces(const ParkingSpaceModel& a, const Parkin
     return compareKeys(sortKeyOf(a.name()), sortKeyOf(b.name()));
 }
 
-void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas) {
+void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* antes) {
     // One compact entry per space, read from its name once. A number of up to 19 digits is
     // held as its value, so most comparisons never touch the texts; longer numbers and
     // equal numbers fall back to the texts, with the same result as compareKeys.
@@ -120,6 +120,12 @@ void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas) {
         return compareKeys(sortKeyOf(vagas.at(a.index).name()), sortKeyOf(vagas.at(b.index).name())) < 0;
     });
 
+    if (antes) {
+        antes->resize(static_cast<size_t>(count));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            (*antes)[i] = static_cast<int>(entries[i].index);
+        }
+    }
     // Put the records in their places by following the cycles of the permutation: every
     // record moves once, and no second list is needed.
     std::vector<bool> placed(static_cast<size_t>(count), false);

@@ -5,7 +5,12 @@
 VagasFiltradas::VagasFiltradas(VagasModel* vagas, QObject* parent) : QSortFilterProxyModel(parent), m_vagas(vagas) {
     // Connected before the proxy's own handlers, so the names of a new list are known when
     // the proxy filters it, and a large change is known before the proxy looks at its rows.
-    connect(vagas, &QAbstractItemModel::modelReset, this, [this] { m_filtro.setNomes(&m_vagas->confirmadas()); });
+    const auto nomesDeNovo = [this] { m_filtro.setNomes(&m_vagas->confirmadas()); };
+    connect(vagas, &QAbstractItemModel::modelReset, this, nomesDeNovo);
+    // A read again moves rows, or renames spaces: the names are found again by their new places.
+    connect(vagas, &QAbstractItemModel::rowsInserted, this, nomesDeNovo);
+    connect(vagas, &QAbstractItemModel::rowsRemoved, this, nomesDeNovo);
+    connect(vagas, &VagasModel::nomesAlterados, this, nomesDeNovo);
     connect(vagas, &QAbstractItemModel::dataChanged, this, &VagasFiltradas::antesDaMudanca);
     setSourceModel(vagas);
     // ...and this one after them.

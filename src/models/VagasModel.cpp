@@ -5,6 +5,7 @@
 #include "models/ParkingSpaceKind.h"
 
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -20,7 +21,53 @@ size_t impressao(const ParkingSpaceModel& vaga) {
 
 }  // namespace
 
-VagasModel::VagasModel(QObject* parent) : QAbstractListModel(parent) {}
+VagasModel::VagasModel(QObject* parent) : QAbstractListModel(parent), m_preparo(new QTimer(this)) {
+    m_preparo->setInterval(0);
+    connect(m_preparo, &QTimer::timeout, this, &VagasModel::prepararImpressoes);
+}
+
+void VagasModel::esquecerOrdemDaResposta() {
+    m_impressoes.clear();
+    m_linhaNaLeitura.clear();
+    m_impressoesEmPreparo = std::vector<size_t>();
+    m_preparo->stop();
+}
+
+void VagasModel::lembrarOrdemDaResposta(std::vector<int> posicoes) {
+    esquecerOrdemDaResposta();
+    const size_t quantas = static_cast<size_t>(m_confirmadas.size());
+    if (posicoes.size() != quantas || quantas == 0) {
+        return;
+    }
+    m_linhaNaLeitura.assign(quantas, -1);
+    for (size_t linha = 0; linha < quantas; ++linha) {
+        const int posicao = posicoes[linha];
+        if (posicao < 0 || static_cast<size_t>(posicao) >= quantas) {
+            m_linhaNaLeitura.clear();
+            return;
+        }
+        m_linhaNaLeitura[static_cast<size_t>(posicao)] = static_cast<int>(linha);
+    }
+    m_impressoesEmPreparo.assign(quantas, 0);
+    m_preparadas = 0;
+    m_preparo->start();
+}
+
+void VagasModel::prepararImpressoes() {
+    // A piece small enough not to hold the window up.
+    constexpr size_t porVez = 8192;
+    const size_t quantas = m_impressoesEmPreparo.size();
+    const size_t ate = std::min(quantas, m_preparadas + porVez);
+    for (; m_preparadas < ate; ++m_preparadas) {
+        const int linha = m_linhaNaLeitura[m_preparadas];
+        m_impressoesEmPreparo[m_preparadas] = impressao(m_confirmadas.at(linha));
+    }
+    if (m_preparadas == quantas) {
+        m_preparo->stop();
+        m_impressoes = std::move(m_impressoesEmPreparo);
+        m_impressoesEmPreparo = std::vector<size_t>();
+    }
+}
 
 quint64 VagasModel::comecarCarga() {
     m_cargas.insert(m_aceitas);
@@ -92,8 +139,7 @@ void VagasModel::trocarLista(QList<ParkingSpaceModel> vagas) {
     }
     m_alterada.assign(static_cast<size_t>(m_confirmadas.size()), 0);
     m_alteradas = 0;
-    m_impressoes.clear();
-    m_linhaNaLeitura.clear();
+    esquecerOrdemDaResposta();
     m_aceitaDesdeALeitura.assign(static_cast<size_t>(m_confirmadas.size()), 0);
     m_carregado = true;
 }
@@ -149,6 +195,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
     std::fill(m_alterada.begin(), m_alterada.end(), 0);
     m_alteradas = 0;
     bool algumValor = false;
+    bool renomeada = false;
     QList<ParkingSpaceModel> novas;
     const size_t quantas = static_cast<size_t>(vagas.size());
     const bool comAtalho = m_impressoes.size() == quantas;
@@ -188,6 +235,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
             m_alterada[i] = 1;
             ++m_alteradas;
         }
+        renomeada = renomeada || atual.name() != vaga.name();
         m_confirmadas[linha] = std::move(vaga);
         mudou[i] = 1;
         algumValor = true;
@@ -196,14 +244,12 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
     const qsizetype removidas = std::count(vista.cbegin(), vista.cend(), char(0));
     m_alteradas += static_cast<int>(novas.size());
     std::fill(m_aceitaDesdeALeitura.begin(), m_aceitaDesdeALeitura.end(), 0);
+    esquecerOrdemDaResposta();
     if (removidas == 0 && novas.isEmpty()) {
         m_impressoes = std::move(impressoes);
         m_linhaNaLeitura = std::move(linhasDaLeitura);
-    } else {
-        // Rows move: the next read looks every id up, and remembers again.
-        m_impressoes.clear();
-        m_linhaNaLeitura.clear();
     }
+    // Else rows move: the next read looks every id up, and remembers again.
 
     if (removidas + novas.size() > maisQueUmaTroca) {
         // Too many rows come and go to move them run by run: the list is shown afresh, with
@@ -282,6 +328,9 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
     }
 
     const bool conciliou = conciliarPendentes(&mudou);
+    if (renomeada) {
+        Q_EMIT nomesAlterados();
+    }
     sinalizar(mudou);
     if (algumValor || conciliou || removidas > 0 || !novas.isEmpty()) {
         recontar();
@@ -302,6 +351,7 @@ void VagasModel::limpar() {
     m_pendente = std::vector<char>();
     m_alterada = std::vector<char>();
     m_alteradas = 0;
+    esquecerOrdemDaResposta();
     m_impressoes = std::vector<size_t>();
     m_linhaNaLeitura = std::vector<int>();
     m_aceitaDesdeALeitura = std::vector<char>();

@@ -28,6 +28,8 @@
 // grid's order and spaces gone from it are removed, so that views keep their selection and
 // scroll position. Each read meets the pending edits with what the API holds now (see
 // AlteracoesPendentes::conciliar).
+class QTimer;
+
 class VagasModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -61,6 +63,11 @@ public:
     // spaces changed (or came) since the read before is alteradas().
     void atualizar(QList<ParkingSpaceModel> vagas, quint64 marca);
     int alteradas() const { return m_alteradas; }
+    // The reply's order of the list just loaded: `posicoes[i]` is where the record of row i
+    // was in the reply. A read again of the same location then finds the records that did not
+    // change at their place in its reply without looking their ids up; what that needs is
+    // made a piece at a time in idle moments of the event loop.
+    void lembrarOrdemDaResposta(std::vector<int> posicoes);
     // No spaces (a load under way, or failed): the memory of the last list is let go.
     void limpar();
     // Whether a list is shown (also an empty one).
@@ -114,6 +121,8 @@ Q_SIGNALS:
     void pendentesAlterados();
     // A read again was applied: alteradas() spaces changed since the read before.
     void leituraAplicada(int alteradas);
+    // A read again renamed spaces in place; sent before their rows' dataChanged.
+    void nomesAlterados();
 
 private:
     void mostrarDeNovo(int linha);
@@ -129,6 +138,9 @@ private:
     bool conciliarPendentes(std::vector<char>* mudou);
     void sinalizar(const std::vector<char>& mudou);
     void trocarLista(QList<ParkingSpaceModel> vagas);
+    // The fingerprints of the reply's order, the next piece of them.
+    void prepararImpressoes();
+    void esquecerOrdemDaResposta();
 
     QList<ParkingSpaceModel> m_confirmadas;
     // Per row: whether the space has pending edits (so that most rows never ask the list).
@@ -143,6 +155,10 @@ private:
     std::vector<size_t> m_impressoes;
     std::vector<int> m_linhaNaLeitura;
     std::vector<char> m_aceitaDesdeALeitura;
+    // The fingerprints of a load's reply being made in idle moments, and how far they are.
+    std::vector<size_t> m_impressoesEmPreparo;
+    size_t m_preparadas = 0;
+    QTimer* m_preparo;
     AlteracoesPendentes m_pendentes;
     ResumoDeOcupacao m_resumo;
     bool m_carregado = false;

@@ -45,15 +45,21 @@ def refused_sign_in(d):
     d.find("push button", "Login")
 
 
-def grid_edit(d):
-    signed_in(d)
-    before = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+def show_first_location(d):
+    """Chooses the first location from the keyboard, without opening the list, and waits for
+    its spaces in the grid."""
     combo = d.find("combo box", "Localização")
     wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
     d.tab_to("combo box", "Localização")
-    d.key("Down")  # the first location, chosen without opening the list
+    d.key("Down")
     grid = d.find("table", "Vagas")
     wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
+
+
+def grid_edit(d):
+    signed_in(d)
+    before = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    show_first_location(d)
 
     # From the list of locations, past the search and filters, to the grid.
     first = d.tab_to("table cell", None)
@@ -125,12 +131,7 @@ def pending_edits(d):
     refused space pending (marked with the API's message), and "Sair" asks about the rest."""
     signed_in(d)
     spaces = {s["name"]: s for loc in d.locations()[:1] for s in loc["parkingSpaces"]}
-    combo = d.find("combo box", "Localização")
-    wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
-    d.tab_to("combo box", "Localização")
-    d.key("Down")
-    grid = d.find("table", "Vagas")
-    wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
+    show_first_location(d)
     first = d.tab_to("table cell", None)
     first_name = first[3].split(", ")[0]
     first_space = spaces[first_name]
@@ -194,12 +195,7 @@ def read_again(d):
     administrator's change."""
     signed_in(d)
     spaces = {s["name"]: s for loc in d.locations()[:1] for s in loc["parkingSpaces"]}
-    combo = d.find("combo box", "Localização")
-    wait_until("the locations loaded", lambda: has_state(combo, Atspi.StateType.ENABLED))
-    d.tab_to("combo box", "Localização")
-    d.key("Down")
-    grid = d.find("table", "Vagas")
-    wait_until("the location's spaces in the grid", lambda: any(", " in c.get_name() for c in children(grid)))
+    show_first_location(d)
     first = d.tab_to("table cell", None)
     mine = spaces[first[3].split(", ")[0]]
     since = d.mark()

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <map>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <vector>
@@ -294,11 +295,16 @@ private slots:
                     lista.append(novaVaga(id, nomeDe(id)));
                 }
                 switch (sorteio(3)) {
-                case 0:  // at once
+                case 0: {  // at once; the reply's order remembered, and made ready in idle moments
                     ref.carregar(lista, ref.aceitas.size());
                     p.modelo.carregar(lista);
+                    std::vector<int> posicoes(static_cast<size_t>(lista.size()));
+                    std::iota(posicoes.begin(), posicoes.end(), 0);
+                    p.modelo.lembrarOrdemDaResposta(std::move(posicoes));
+                    QCoreApplication::processEvents();
                     feito = QStringLiteral("carregar %1").arg(n);
                     break;
+                }
                 case 1:  // its request leaves now, with what the API holds now; the reply comes later
                     cargas.push_back(Carga{lista, p.modelo.comecarCarga(), ref.aceitas.size()});
                     feito = QStringLiteral("começar carga %1").arg(n);
@@ -316,7 +322,13 @@ private slots:
                     } else if (ref.carregado && sorteio(2) == 0) {
                         // the same location read again: some of its values changed there
                         QList<ParkingSpaceModel> lista = carga.lista;
-                        std::shuffle(lista.begin(), lista.end(), acaso);
+                        if (!lista.isEmpty() && sorteio(3) == 0) {  // a space renamed there
+                            ParkingSpaceModel& v = lista[sorteio(static_cast<int>(lista.size()))];
+                            v = vaga(v.id(), v.floor(), v.name() + QStringLiteral(" coberta"), v.isOccupied(), v.type());
+                        }
+                        if (sorteio(2) == 0) {
+                            std::shuffle(lista.begin(), lista.end(), acaso);
+                        }
                         ref.atualizar(lista, carga.aceitasAntes);
                         p.modelo.atualizar(lista, carga.marca);
                         feito = QStringLiteral("ler de novo %1").arg(lista.size());
@@ -471,7 +483,7 @@ private slots:
             for (int linha = 0; linha < p.filtradas.rowCount(); ++linha) {
                 filtradas.append(p.filtradas.index(linha, 0).data(Role::IdRole).toString());
             }
-            QVERIFY2(filtradas == esperadas, qPrintable(onde));
+            QVERIFY2(filtradas == esperadas, qPrintable(onde + QStringLiteral(": ") + filtradas.join(u' ') + QStringLiteral(" != ") + esperadas.join(u' ')));
 
             // The grid: four columns, row by row, empty cells after the last space.
             const int n = static_cast<int>(esperadas.size());

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QFile>
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QThread>
@@ -16,6 +18,23 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
         if (!done()) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QThread::msleep(1);
+        }
+    }
+    return true;
+}
+
+bool escreverCsvGrande(const QString& caminho, qint64 bytes) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write("id,nome,andar,tipo,ocupada\r\n") < 0) {
+        return false;
+    }
+    QByteArray linhas;
+    for (int i = 0; i < 40000; ++i) {
+        linhas += "s1,Vaga 1,1,Electric,n\xc3\xa3o\r\n";
+    }
+    while (arquivo.size() < bytes) {
+        if (arquivo.write(linhas) != linhas.size()) {
+            return false;
         }
     }
     return true;

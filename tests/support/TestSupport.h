@@ -53,6 +53,11 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // "http://127.0.0.1:PORT" for a loopback port where nobody listens.
 QString closedPortUrl();
 
+// Writes at `caminho` a CSV file of spaces' edits of at least `bytes` bytes (the same row
+// over and over), long enough that its reading can be watched and stopped; false when it
+// cannot be written.
+bool escreverCsvGrande(const QString& caminho, qint64 bytes);
+
 }  // namespace testsupport
 
 // Drives `task` to its end (or 20 s) on the event loop. Failures are caught inside the

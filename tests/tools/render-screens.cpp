@@ -30,6 +30,7 @@
 #include "widgets/GradeDeVagas.h"
 
 #include "ScriptedServer.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -190,17 +191,7 @@ const std::map<QString, ReservationScene>& reservationScenes() {
          {[](GerenciamentoDeReserva* screen) {
              static QTemporaryDir pasta;
              const QString caminho = pasta.filePath(QStringLiteral("grande.csv"));
-             QFile arquivo(caminho);
-             arquivo.open(QIODevice::WriteOnly);
-             arquivo.write("id,nome,andar,tipo,ocupada\r\n");
-             QByteArray linhas;
-             for (int i = 0; i < 40000; ++i) {
-                 linhas += "s1,Vaga 1,1,Electric,n\xc3\xa3o\r\n";
-             }
-             while (arquivo.size() < 60 * 1000 * 1000) {
-                 arquivo.write(linhas);
-             }
-             arquivo.close();
+             testsupport::escreverCsvGrande(caminho, 60 * 1000 * 1000);
              // The file dialog answered as the administrator does: the name typed, "Abrir".
              auto* espera = new QTimer(screen);
              QObject::connect(espera, &QTimer::timeout, espera, [screen, espera, caminho] {

@@ -160,9 +160,11 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
         }
     }
     locations = QList<LocationModel>();
-    OrdemDasVagas::ordenar(spaces);
+    std::vector<int> posicoes;
+    OrdemDasVagas::ordenar(spaces, &posicoes);
     // Spaces with edits still pending show their last edit; the others what the API holds.
     m_vagas->carregar(std::move(spaces), marca);
+    m_vagas->lembrarOrdemDaResposta(std::move(posicoes));
     m_falhaDaCarga = QString();
     setLoading(false);
 }

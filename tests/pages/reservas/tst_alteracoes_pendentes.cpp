@@ -537,17 +537,7 @@ private Q_SLOTS:
 
         // 60 MB of rows: long enough to read that "Cancelar" comes first.
         const QString grande = dir.filePath(QStringLiteral("grande.csv"));
-        QFile arquivo(grande);
-        QVERIFY(arquivo.open(QIODevice::WriteOnly));
-        arquivo.write("id,nome,andar,tipo,ocupada\r\n");
-        QByteArray linhas;
-        for (int i = 0; i < 40000; ++i) {
-            linhas += "s1,Vaga 1,1,Electric,n\xc3\xa3o\r\n";
-        }
-        while (arquivo.size() < 60 * 1000 * 1000) {
-            arquivo.write(linhas);
-        }
-        arquivo.close();
+        QVERIFY(testsupport::escreverCsvGrande(grande, 60 * 1000 * 1000));
         auto* importar = janela.achar<QPushButton>("importarPlanilhaButton");
         auto* cancelar = janela.achar<QPushButton>("cancelarLeituraButton");
         auto* texto = janela.achar<QLabel>("textoDaLeitura");
