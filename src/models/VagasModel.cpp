@@ -214,7 +214,9 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
                 continue;
             }
         }
-        const int linha = linhaDe(vaga.id());
+        // A changed record is most often still the same space at the same place.
+        const int naLeitura = comAtalho ? m_linhaNaLeitura[posicao] : -1;
+        const int linha = naLeitura >= 0 && m_confirmadas.at(naLeitura).id() == vaga.id() ? naLeitura : linhaDe(vaga.id());
         if (linha < 0) {
             novas.append(std::move(vaga));
             continue;
