@@ -16,7 +16,13 @@ class VagasModel;
 //   when the administrator discarded the space while its request was on its way.
 // - The first failure stops the pass: the message bar and the diagnostic output get
 //   "Erro ao salvar alterações: " and the failure's text; a space that the API refused keeps
-//   its edits, marked with the API's message; the edits not sent stay pending.
+//   its edits, marked with the API's message; a space whose request got no answer is marked
+//   of unknown outcome (the screen reads the location again when the pass ends); the edits
+//   not sent stay pending.
+// - Spaces in conflict with another person's change are not sent; a pass that sent all the
+//   rest ends with "1 vaga em conflito não foi enviada" / "N vagas em conflito não foram
+//   enviadas" instead of its success. Each entry is read again when its turn comes, as a
+//   read meanwhile may have carried it onto another person's change.
 // - An edit or a discard made while a pass runs stops it before its next request (the
 //   administrator changed the list it walks through); that stop is reported as a failure
 //   unless a queued pass follows and sends the rest.
