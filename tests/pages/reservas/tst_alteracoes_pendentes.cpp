@@ -1076,6 +1076,32 @@ private Q_SLOTS:
                  aplicada ? QStringList{QStringLiteral("s2")} : (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
     }
 
+    // A save settled by a read counts like any acceptance: a load whose request left before
+    // it, and whose reply comes after, does not bring the value from before the save back.
+    void aSaveSettledByAReadOutlivesAnOlderLoad() {
+        Janela janela;
+        janela.state()->editarVaga(ParkingSpaceModel(QStringLiteral("s1"), 1, QStringLiteral("Vaga 1"), true,
+                                                     QStringLiteral("Electric")));
+        QList<QByteArray> salva = seis();
+        salva[0] = space("s1", "Vaga 1", "Electric", true, 1);
+        server.enqueue(ScriptedResponse::json(200, locations()).held());  // a load, older than the save
+        server.enqueue(ScriptedResponse::json(200, locations()));         // the location chosen again
+        server.enqueue(ScriptedResponse::closeConnection());              // the save, applied, unanswered
+        server.enqueue(ScriptedResponse::json(200, locationOf(salva)));   // the read after the pass
+        janela.state()->selecionarEstabelecimento(0);
+        QTRY_COMPARE(server.heldCount(), 1);
+        janela.escolher();
+        janela.salvar();
+        QTRY_VERIFY(janela.state()->vagasEditadas().isEmpty());
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+
+        server.releaseHeld();
+        QTRY_VERIFY(!janela.state()->isLoading() && server.heldCount() == 0);
+        QTest::qWait(50);
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+        QVERIFY(!janela.marcada(QStringLiteral("s1")));
+    }
+
     // "Atualizar automaticamente": off at first and remembered between runs; a read on its
     // own waits while a dialog is open, and its failure is said once, in the panel.
     void readingOnItsOwn() {
