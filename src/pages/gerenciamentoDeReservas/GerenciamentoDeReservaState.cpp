@@ -40,6 +40,17 @@ QCoro::Task<LocationsOutcome> fetchLocations(StorageService& storage) {
     co_return outcome;
 }
 
+// The spaces of the location `id` of a reply, taken out of it; none when the reply has no
+// such location.
+QList<ParkingSpaceModel> tirarEspacos(QList<LocationModel>& locations, const QString& id) {
+    for (LocationModel& location : locations) {
+        if (location.id() == id) {
+            return std::move(location.parkingSpaces());
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
@@ -151,13 +162,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     // fresh reply no longer has shows an empty grid.
     QList<ParkingSpaceModel> spaces;
     if (m_estabelecimentoSelecionado >= 0) {
-        const QString& id = m_estabelecimentos.at(m_estabelecimentoSelecionado).id();
-        for (LocationModel& location : locations) {
-            if (location.id() == id) {
-                spaces = std::move(location.parkingSpaces());
-                break;
-            }
-        }
+        spaces = tirarEspacos(locations, m_estabelecimentos.at(m_estabelecimentoSelecionado).id());
     }
     locations = QList<LocationModel>();
     std::vector<int> posicoes;
@@ -211,13 +216,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::lerDeNovo(bool automatica) {
         m_falhaAutomatica = false;
         Q_EMIT leituraAutomaticaFalhou(QString());
     }
-    QList<ParkingSpaceModel> spaces;
-    for (LocationModel& location : outcome.locations) {
-        if (location.id() == id) {
-            spaces = std::move(location.parkingSpaces());
-            break;
-        }
-    }
+    QList<ParkingSpaceModel> spaces = tirarEspacos(outcome.locations, id);
     renovarEstabelecimentos(outcome.locations);
     outcome.locations = QList<LocationModel>();
     m_vagas->atualizar(std::move(spaces), marca);
