@@ -2,6 +2,8 @@
 
 #include "models/ConciliacaoDeVagas.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 qsizetype AlteracoesPendentes::posicaoDe(quint64 numero) const {
@@ -223,5 +225,136 @@ void AlteracoesPendentes::descartar(const QString& id) {
     esquecer(m_porVaga.value(id));
     m_porVaga.remove(id);
     m_recusas.remove(id);
+    ++m_geracao;
+}
+
+AlteracoesPendentes::Retrato AlteracoesPendentes::retratar(const QStringList& ids) const {
+    Retrato retrato;
+    retrato.vagas.reserve(static_cast<size_t>(ids.size()));
+    QSet<QString> vistas;
+    vistas.reserve(ids.size());
+    QSet<QString> comEntradas;
+    bool umaCada = true;
+    for (const QString& id : ids) {
+        if (vistas.contains(id)) {
+            continue;
+        }
+        vistas.insert(id);
+        Retrato::Vaga vaga{id, std::nullopt, std::nullopt, 0, m_recusas.value(id)};
+        if (const auto porVaga = m_porVaga.constFind(id); porVaga != m_porVaga.cend()) {
+            vaga.base = porVaga->base;
+            vaga.conflito = porVaga->conflito;
+            vaga.desconhecida = porVaga->desconhecida;
+            comEntradas.insert(id);
+            umaCada = umaCada && porVaga->quantas == 1;
+        }
+        retrato.vagas.push_back(std::move(vaga));
+    }
+    if (comEntradas.isEmpty()) {
+        return retrato;
+    }
+    if (umaCada) {
+        // One entry per space (the usual case): found by number, without walking the list.
+        std::vector<quint64> numeros;
+        numeros.reserve(static_cast<size_t>(comEntradas.size()));
+        for (const QString& id : std::as_const(comEntradas)) {
+            numeros.push_back(m_porVaga.value(id).ultima);
+        }
+        std::sort(numeros.begin(), numeros.end());
+        retrato.registros.reserve(static_cast<qsizetype>(numeros.size()));
+        retrato.numeros.reserve(static_cast<qsizetype>(numeros.size()));
+        for (const quint64 numero : numeros) {
+            retrato.registros.append(m_registros.at(posicaoDe(numero)));
+            retrato.numeros.append(numero);
+        }
+        return retrato;
+    }
+    for (qsizetype i = 0; i < m_registros.size(); ++i) {
+        if (comEntradas.contains(m_registros.at(i).id())) {
+            retrato.registros.append(m_registros.at(i));
+            retrato.numeros.append(m_numeros.at(i));
+        }
+    }
+    return retrato;
+}
+
+void AlteracoesPendentes::restaurar(const Retrato& retrato, const std::set<quint64>& aceitas) {
+    // The spaces' entries of now leave the list.
+    QSet<QString> comEntradas;
+    for (const Retrato::Vaga& vaga : retrato.vagas) {
+        if (const auto porVaga = m_porVaga.constFind(vaga.id); porVaga != m_porVaga.cend()) {
+            comEntradas.insert(vaga.id);
+            esquecer(*porVaga);
+            m_porVaga.erase(porVaga);
+        }
+        m_recusas.remove(vaga.id);
+    }
+    if (!comEntradas.isEmpty()) {
+        QList<ParkingSpaceModel> registros;
+        QList<quint64> numeros;
+        registros.reserve(m_registros.size());
+        numeros.reserve(m_numeros.size());
+        for (qsizetype i = 0; i < m_registros.size(); ++i) {
+            if (!comEntradas.contains(m_registros.at(i).id())) {
+                registros.append(m_registros.at(i));
+                numeros.append(m_numeros.at(i));
+            }
+        }
+        m_registros = std::move(registros);
+        m_numeros = std::move(numeros);
+    }
+
+    // Those of then come back to their places, by number.
+    if (!retrato.registros.isEmpty()) {
+        QList<ParkingSpaceModel> registros;
+        QList<quint64> numeros;
+        registros.reserve(m_registros.size() + retrato.registros.size());
+        numeros.reserve(m_numeros.size() + retrato.numeros.size());
+        qsizetype agora = 0;
+        const auto voltar = [&](qsizetype i) {
+            const quint64 numero = retrato.numeros.at(i);
+            if (aceitas.count(numero) != 0) {
+                return;
+            }
+            const ParkingSpaceModel& registro = retrato.registros.at(i);
+            PorVaga& porVaga = m_porVaga[registro.id()];
+            ++porVaga.quantas;
+            porVaga.ultima = qMax(porVaga.ultima, numero);
+            registros.append(registro);
+            numeros.append(numero);
+        };
+        for (qsizetype i = 0; i < retrato.registros.size(); ++i) {
+            const quint64 numero = retrato.numeros.at(i);
+            while (agora < m_numeros.size() && m_numeros.at(agora) < numero) {
+                registros.append(m_registros.at(agora));
+                numeros.append(m_numeros.at(agora));
+                ++agora;
+            }
+            if (agora < m_numeros.size() && m_numeros.at(agora) == numero) {
+                continue;  // still there
+            }
+            voltar(i);
+        }
+        for (; agora < m_numeros.size(); ++agora) {
+            registros.append(m_registros.at(agora));
+            numeros.append(m_numeros.at(agora));
+        }
+        m_registros = std::move(registros);
+        m_numeros = std::move(numeros);
+    }
+
+    // And each space's base and marks with them.
+    for (const Retrato::Vaga& vaga : retrato.vagas) {
+        const auto porVaga = m_porVaga.find(vaga.id);
+        if (porVaga == m_porVaga.end()) {
+            continue;
+        }
+        porVaga->base = vaga.base;
+        const bool comDesconhecida = vaga.desconhecida != 0 && posicaoDe(vaga.desconhecida) >= 0;
+        marcar(*porVaga, vaga.conflito, comDesconhecida ? vaga.desconhecida : 0);
+        if (!vaga.recusa.isNull()) {
+            m_recusas.insert(vaga.id, vaga.recusa);
+        }
+    }
     ++m_geracao;
 }

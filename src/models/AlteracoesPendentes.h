@@ -5,8 +5,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <set>
+#include <vector>
 
 // The pending edits of the reservation screen: edited space records waiting to be saved, in
 // the order in which they were made (one space may appear several times), with the API's
@@ -25,6 +28,22 @@
 // out because the API accepted them do not count as such a change.
 class AlteracoesPendentes {
 public:
+    // What the list holds for some spaces at one moment, to be put back later (an undo): their
+    // entries, numbers included, and each space's base and marks. A space with no edits is
+    // in it too, as a space with no entries.
+    struct Retrato {
+        struct Vaga {
+            QString id;
+            std::optional<ParkingSpaceModel> base;
+            std::optional<ParkingSpaceModel> conflito;
+            quint64 desconhecida = 0;
+            QString recusa;
+        };
+        std::vector<Vaga> vagas;
+        QList<ParkingSpaceModel> registros;  // in the list's order
+        QList<quint64> numeros;
+    };
+
     const QList<ParkingSpaceModel>& registros() const { return m_registros; }
     const QList<quint64>& numeros() const { return m_numeros; }
     qsizetype size() const { return m_registros.size(); }
@@ -74,6 +93,15 @@ public:
     // "Manter minha alteração": the space's edits win in the fields in conflict and take the
     // API's value in the others; they will be sent. False when it was not in conflict.
     bool manter(const QString& id);
+    // What the list holds now for the spaces `ids` (each taken once).
+    Retrato retratar(const QStringList& ids) const;
+    // The spaces of `retrato` hold again what they held then: their entries go back to their
+    // places in the list, by number, except the entries in `aceitas`, which the API accepted
+    // meanwhile (sending is not undone). Counts as the administrator's change.
+    void restaurar(const Retrato& retrato, const std::set<quint64>& aceitas);
+    // The number the next entry will get (entries made from now on are numbered from it).
+    quint64 proximoNumero() const { return m_proximo; }
+
     // Empties the list.
     void descartar();
     // Drops the edits of one space.

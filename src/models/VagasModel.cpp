@@ -159,6 +159,7 @@ bool VagasModel::conciliarPendentes(std::vector<char>* mudou) {
             // The request that got no answer was applied: an acceptance like any other, which
             // a load that began before it must not undo.
             lembrarAceita(m_confirmadas.at(linha));
+            Q_EMIT entradaAceita(semResposta);
         }
         algum = true;
         m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(id);
@@ -562,6 +563,7 @@ void VagasModel::aceitar(quint64 numero, ParkingSpaceModel enviada) {
     // The entry may be gone: discarded while its request was on its way.
     m_pendentes.aceitar(numero);
     lembrarAceita(enviada);
+    Q_EMIT entradaAceita(numero);
     // What a row shows changes only when the entry had been discarded: else the accepted
     // value was either its last edit, which the API now holds, or an older one behind a newer
     // edit that stays pending.
@@ -655,6 +657,34 @@ void VagasModel::manter(const QStringList& ids) {
     sinalizar(mudou);
     recontar();
     Q_EMIT resumoAlterado();
+    Q_EMIT pendentesAlterados();
+}
+
+void VagasModel::restaurar(const AlteracoesPendentes::Retrato& retrato, const std::set<quint64>& aceitas) {
+    std::vector<int> linhas;
+    linhas.reserve(retrato.vagas.size());
+    for (const AlteracoesPendentes::Retrato::Vaga& vaga : retrato.vagas) {
+        if (const int linha = linhaDe(vaga.id); linha >= 0) {
+            linhas.push_back(linha);
+            m_resumo.remover(mostrada(linha));
+        }
+    }
+    m_pendentes.restaurar(retrato, aceitas);
+    std::vector<char> mudou(linhas.empty() ? 0 : static_cast<size_t>(m_confirmadas.size()), 0);
+    for (const int linha : linhas) {
+        const QString& id = m_confirmadas.at(linha).id();
+        // An entry whose request got no answer waits for the next read to tell.
+        if (m_pendentes.desconhecida(id) == 0) {
+            m_pendentes.conciliar(id, m_confirmadas.at(linha));
+        }
+        m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(id);
+        m_resumo.adicionar(mostrada(linha));
+        mudou[static_cast<size_t>(linha)] = 1;
+    }
+    if (!linhas.empty()) {
+        sinalizar(mudou);
+        Q_EMIT resumoAlterado();
+    }
     Q_EMIT pendentesAlterados();
 }
 

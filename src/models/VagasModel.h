@@ -110,6 +110,12 @@ public:
     // in conflict.
     void manter(const QStringList& ids);
     void usarValorDaApi(const QStringList& ids);
+    // What the pending list holds now for the spaces `ids`, and those spaces holding it again
+    // (an undo or a redo), but for the entries in `aceitas`, which the API accepted meanwhile.
+    // A restored edit made on a value the API no longer holds meets what it holds now, as at
+    // a read.
+    AlteracoesPendentes::Retrato retratar(const QStringList& ids) const { return m_pendentes.retratar(ids); }
+    void restaurar(const AlteracoesPendentes::Retrato& retrato, const std::set<quint64>& aceitas);
     // The sentence said of the space's conflict: "conflito: na API agora Ocupado, andar 2, Elétrico".
     static QString textoDoConflito(const ParkingSpaceModel& naApi);
 
@@ -123,6 +129,9 @@ Q_SIGNALS:
     void leituraAplicada(int alteradas);
     // A read again renamed spaces in place; sent before their rows' dataChanged.
     void nomesAlterados();
+    // The API accepted entry `numero` of the pending list (also one no longer in it), or a read
+    // found that it holds the entry whose request got no answer.
+    void entradaAceita(quint64 numero);
 
 private:
     void mostrarDeNovo(int linha);

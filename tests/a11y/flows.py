@@ -389,6 +389,46 @@ def stop_save(d):
     check(len(changed) == 1, f"the API took {len(changed)} edits")
 
 
+def undo_redo(d):
+    """Every space of the first location made occupied at once, Ctrl+Z (the count is back, the
+    step named on "Refazer"), Ctrl+Shift+Z, Ctrl+S: the API holds the values, and nothing is
+    left to undo."""
+    signed_in(d)
+    spaces = d.locations()[0]["parkingSpaces"]
+    total = len(spaces)
+    show_first_location(d)
+    d.tab_to("table cell", None)
+    d.key("ctrl+a")
+    d.find("label", f"{br(total)} vagas selecionadas")
+    d.focus(d.find("push button", "Editar selecionadas"))
+    d.key("Return")
+    d.focus(d.find("combo box", "Ocupação"))
+    d.key("End")  # "Ocupada"
+    d.focus(d.find("push button", "Aplicar"))
+    d.key("Return")
+    d.gone("push button", "Aplicar")
+    d.find("label", f"{br(total)} alterações pendentes")
+    undo = d.find("push button", "Desfazer")
+    check(undo.get_description() == f"Desfazer: editar {br(total)} vagas (Ctrl+Z)",
+          f"\"Desfazer\" reads {undo.get_description()!r}")
+
+    d.key("ctrl+z")
+    d.find("label", "Nenhuma alteração pendente")
+    redo = d.find("push button", "Refazer")
+    wait_until("the step on \"Refazer\"",
+               lambda: redo.get_description() == f"Refazer: editar {br(total)} vagas (Ctrl+Shift+Z ou Ctrl+Y)")
+    check(undo.get_description() == "Nada a desfazer (Ctrl+Z)", f"\"Desfazer\" reads {undo.get_description()!r}")
+    d.key("ctrl+shift+z")
+    d.find("label", f"{br(total)} alterações pendentes")
+
+    since = d.mark()
+    d.key("ctrl+s")
+    d.wait_message("Alterações salvas com sucesso!", since)
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    check(all(after[s["id"]]["isOccupied"] for s in spaces), "the API does not hold every space occupied")
+    wait_until("nothing left to undo", lambda: undo.get_description() == "Nada a desfazer (Ctrl+Z)")
+
+
 def tab_cycle(d, start):
     """Tab from `start` round to it again: each control reached, as (role, name, description)."""
     d.focus(start)
@@ -602,7 +642,7 @@ def prizes(d):
 
 
 FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, read_again, import_spreadsheet,
-                                  stop_save, keyboard_and_reader, sign_up_and_back, side_menus, prizes)}
+                                  stop_save, undo_redo, keyboard_and_reader, sign_up_and_back, side_menus, prizes)}
 
 if __name__ == "__main__":
     run(FLOWS)

@@ -5,6 +5,8 @@
 #include "arquivos/VagasCsv.h"
 #include "arquivos/VagasPlanilha.h"
 #include "core/Failure.h"
+#include "core/Plural.h"
+#include "models/HistoricoDeAlteracoes.h"
 #include "models/OrdemDasVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
@@ -14,6 +16,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -58,7 +61,8 @@ GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
       storageService(locator().get<StorageService>()),
       m_vagas(new VagasModel(this)),
       m_visiveis(new VagasFiltradas(m_vagas, this)),
-      m_envio(new EnvioDeAlteracoes(storageService, m_vagas, this)) {
+      m_envio(new EnvioDeAlteracoes(storageService, m_vagas, this)),
+      m_historico(new HistoricoDeAlteracoes(m_vagas, this)) {
     connect(m_envio, &EnvioDeAlteracoes::messageRequested, this, &GerenciamentoDeReservaState::messageRequested);
     // A request that got no answer may have been applied: what the API holds is read again
     // once the pass has ended.
@@ -104,7 +108,24 @@ void GerenciamentoDeReservaState::editarVaga(ParkingSpaceModel vaga) {
 }
 
 void GerenciamentoDeReservaState::onVagaEditada(ParkingSpaceModel vaga) {
-    m_vagas->editar(std::move(vaga));
+    const QString id = vaga.id();
+    m_historico->fazer(QStringLiteral("editar ") + nomeDaVaga(id), {id},
+                       [&] { m_vagas->editar(std::move(vaga)); });
+}
+
+QString GerenciamentoDeReservaState::nomeDaVaga(const QString& id) const {
+    if (const int linha = m_vagas->linhaDe(id); linha >= 0) {
+        return m_vagas->mostrada(linha).name();
+    }
+    const ParkingSpaceModel* ultima = m_vagas->pendentes().ultima(id);
+    return ultima ? ultima->name() : id;
+}
+
+QString GerenciamentoDeReservaState::passoSobre(const QString& verbo, const QStringList& ids) const {
+    if (ids.size() == 1) {
+        return verbo + u' ' + nomeDaVaga(ids.constFirst());
+    }
+    return Plural::frase(ids.size(), verbo + QStringLiteral(" %n vaga"), verbo + QStringLiteral(" %n vagas"));
 }
 
 void GerenciamentoDeReservaState::salvarAlteracoes() {
@@ -256,12 +277,33 @@ void GerenciamentoDeReservaState::renovarEstabelecimentos(const QList<LocationMo
     Q_EMIT estabelecimentoSelecionadoChanged(selecionado);
 }
 
+namespace {
+
+// Those of the spaces `ids` in conflict, each once.
+QStringList emConflito(const AlteracoesPendentes& pendentes, const QStringList& ids) {
+    QStringList lista;
+    QSet<QString> vistas;
+    for (const QString& id : ids) {
+        if (pendentes.conflito(id) && !vistas.contains(id)) {
+            vistas.insert(id);
+            lista.append(id);
+        }
+    }
+    return lista;
+}
+
+}  // namespace
+
 void GerenciamentoDeReservaState::manterMinhaAlteracao(const QStringList& ids) {
-    m_vagas->manter(ids);
+    const QStringList conflitos = emConflito(m_vagas->pendentes(), ids);
+    m_historico->fazer(passoSobre(QStringLiteral("manter minha alteração em"), conflitos), conflitos,
+                       [&] { m_vagas->manter(conflitos); });
 }
 
 void GerenciamentoDeReservaState::usarValorDaApi(const QStringList& ids) {
-    m_vagas->usarValorDaApi(ids);
+    const QStringList conflitos = emConflito(m_vagas->pendentes(), ids);
+    m_historico->fazer(passoSobre(QStringLiteral("usar o valor da API em"), conflitos), conflitos,
+                       [&] { m_vagas->usarValorDaApi(conflitos); });
 }
 
 void GerenciamentoDeReservaState::setLoading(bool loading) {
@@ -291,16 +333,18 @@ void GerenciamentoDeReservaState::descartarAlteracoes() {
     if (salvando()) {
         return;
     }
-    m_vagas->descartar();
+    m_historico->fazer(QStringLiteral("descartar alterações"), m_vagas->pendentes().ids(), [this] { m_vagas->descartar(); });
 }
 
 void GerenciamentoDeReservaState::descartarAlteracao(const QString& id) {
-    m_vagas->descartar(id);
+    m_historico->fazer(QStringLiteral("descartar alteração de ") + nomeDaVaga(id), {id},
+                       [&] { m_vagas->descartar(id); });
 }
 
 void GerenciamentoDeReservaState::abandonarAlteracoes() {
     m_envio->parar();
     m_vagas->descartar();
+    m_historico->esvaziar();
 }
 
 void GerenciamentoDeReservaState::editarEmLote(const QStringList& ids, const EdicaoEmLote& edicao) {
@@ -317,11 +361,14 @@ void GerenciamentoDeReservaState::editarEmLote(const QStringList& ids, const Edi
     std::sort(linhas.begin(), linhas.end());
     linhas.erase(std::unique(linhas.begin(), linhas.end()), linhas.end());
     QList<ParkingSpaceModel> editadas;
+    QStringList editados;
     editadas.reserve(static_cast<qsizetype>(linhas.size()));
+    editados.reserve(static_cast<qsizetype>(linhas.size()));
     for (const int linha : linhas) {
         editadas.append(edicao.aplicar(m_vagas->mostrada(linha)));
+        editados.append(editadas.constLast().id());
     }
-    m_vagas->editar(editadas);
+    m_historico->fazer(passoSobre(QStringLiteral("editar"), editados), editados, [&] { m_vagas->editar(editadas); });
 }
 
 std::optional<std::vector<int>> GerenciamentoDeReservaState::posicoesVisiveis() const {
@@ -352,5 +399,11 @@ void GerenciamentoDeReservaState::exportarPlanilha(const QString& caminho) const
 }
 
 void GerenciamentoDeReservaState::aplicarImportacao(const QList<ParkingSpaceModel>& edicoes) {
-    m_vagas->editar(edicoes);
+    QStringList ids;
+    ids.reserve(edicoes.size());
+    for (const ParkingSpaceModel& edicao : edicoes) {
+        ids.append(edicao.id());
+    }
+    ids.removeDuplicates();
+    m_historico->fazer(passoSobre(QStringLiteral("importar"), ids), ids, [&] { m_vagas->editar(edicoes); });
 }

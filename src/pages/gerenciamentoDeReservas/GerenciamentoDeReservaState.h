@@ -15,6 +15,7 @@
 #include <vector>
 
 class EnvioDeAlteracoes;
+class HistoricoDeAlteracoes;
 class StorageService;
 class VagasFiltradas;
 class VagasModel;
@@ -48,6 +49,9 @@ public:
     VagasModel* vagas() const { return m_vagas; }
     VagasFiltradas* visiveis() const { return m_visiveis; }
     EnvioDeAlteracoes* envio() const { return m_envio; }
+    // Undo and redo of the administrator's changes of the pending edits: every action below
+    // that changes them is one step.
+    HistoricoDeAlteracoes* historico() const { return m_historico; }
 
     // The pending edits, in the order in which they were made; a space may appear twice.
     const QList<ParkingSpaceModel>& vagasEditadas() const;
@@ -79,7 +83,7 @@ public:
     // "Descartar alteração desta vaga".
     void descartarAlteracao(const QString& id);
     // Leaving the screen for good ("Sair" confirmed): the pending edits are dropped, also
-    // while a save runs (it stops before its next request).
+    // while a save runs (it stops before its next request), and nothing is left to undo.
     void abandonarAlteracoes();
     // One edit for the spaces `ids`: for each, in the order of the grid, the edited record
     // is queued as an edit in the dialog. Spaces no longer shown are left alone; an edit
@@ -115,6 +119,10 @@ private:
     // one is found again by its id.
     void renovarEstabelecimentos(const QList<LocationModel>& locations);
     void onVagaEditada(ParkingSpaceModel vaga);
+    // How a step names the space `id`: its name as shown (or as last edited, when not shown).
+    QString nomeDaVaga(const QString& id) const;
+    // A step over the spaces `ids`: "<verbo> Vaga 3" for one, "<verbo> N vagas" for more.
+    QString passoSobre(const QString& verbo, const QStringList& ids) const;
 
     void setLoading(bool loading);
     void reportLoadFailure(const QString& failure);
@@ -130,4 +138,5 @@ private:
     VagasModel* m_vagas;
     VagasFiltradas* m_visiveis;
     EnvioDeAlteracoes* m_envio;
+    HistoricoDeAlteracoes* m_historico;
 };

@@ -6,10 +6,12 @@
 #include "arquivos/LeituraDePlanilha.h"
 #include "core/Failure.h"
 #include "core/Plural.h"
+#include "models/HistoricoDeAlteracoes.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
+#include "widgets/Atalho.h"
 #include "widgets/EditarSelecionadasDialog.h"
 #include "widgets/ListaDeVagas.h"
 #include "widgets/Pergunta.h"
@@ -18,11 +20,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,6 +58,8 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
       m_barraDaLeitura(new QProgressBar(m_linhaDaLeitura)),
       m_cancelarLeitura(novoBotao(QStringLiteral("Cancelar"), QStringLiteral("cancelarLeituraButton"), m_linhaDaLeitura)),
       m_pendentes(new QLabel(this)),
+      m_desfazer(novoBotao(QStringLiteral("Desfazer"), QStringLiteral("desfazerButton"), this)),
+      m_refazer(novoBotao(QStringLiteral("Refazer"), QStringLiteral("refazerButton"), this)),
       m_descartar(novoBotao(QStringLiteral("Descartar alterações"), QStringLiteral("descartarAlteracoesButton"), this)) {
     setObjectName(QStringLiteral("painelDeVagas"));
 
@@ -123,13 +129,35 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     coluna->addWidget(m_linhaDaLeitura);
     coluna->addStretch(1);
     coluna->addWidget(m_pendentes);
+    auto* historico = new QHBoxLayout;
+    historico->setSpacing(8);
+    historico->addWidget(m_desfazer);
+    historico->addWidget(m_refazer);
+    coluna->addLayout(historico);
     coluna->addWidget(m_descartar);
 
     setTabOrder(m_editarSelecionadas, m_exportar);
     setTabOrder(m_exportar, m_exportarPlanilha);
     setTabOrder(m_exportarPlanilha, m_importar);
     setTabOrder(m_importar, m_cancelarLeitura);
-    setTabOrder(m_cancelarLeitura, m_descartar);
+    setTabOrder(m_cancelarLeitura, m_desfazer);
+    setTabOrder(m_desfazer, m_refazer);
+    setTabOrder(m_refazer, m_descartar);
+
+    // Ctrl+Z and Ctrl+Shift+Z or Ctrl+Y from anywhere on the screen (a text box with the focus
+    // takes them for its own typing first), never while a dialog is open.
+    HistoricoDeAlteracoes* passos = m_state->historico();
+    const QKeySequence desfazer(Qt::CTRL | Qt::Key_Z);
+    const QKeySequence refazer(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    const QKeySequence refazerY(Qt::CTRL | Qt::Key_Y);
+    Atalho::criar(desfazer, m_desfazer, [passos] { passos->desfazer(); })->setObjectName(QStringLiteral("atalhoDesfazer"));
+    Atalho::criar(refazer, m_refazer, [passos] { passos->refazer(); })->setObjectName(QStringLiteral("atalhoRefazer"));
+    Atalho::criar(refazerY, m_refazer, [passos] { passos->refazer(); })->setObjectName(QStringLiteral("atalhoRefazerY"));
+    m_teclasDesfazer = Atalho::texto(desfazer);
+    m_teclasRefazer = Atalho::texto(refazer) + QStringLiteral(" ou ") + Atalho::texto(refazerY);
+    connect(m_desfazer, &QPushButton::clicked, passos, &HistoricoDeAlteracoes::desfazer);
+    connect(m_refazer, &QPushButton::clicked, passos, &HistoricoDeAlteracoes::refazer);
+    connect(passos, &HistoricoDeAlteracoes::mudou, this, &PainelDeVagas::mostrarHistorico);
 
     VagasModel* vagas = m_state->vagas();
     connect(vagas, &VagasModel::resumoAlterado, this, &PainelDeVagas::mostrarResumo);
@@ -146,7 +174,20 @@ PainelDeVagas::PainelDeVagas(GerenciamentoDeReservaState* state, QWidget* parent
     });
     mostrarResumo();
     mostrarPendentes();
+    mostrarHistorico();
     mostrarSelecao(0);
+}
+
+void PainelDeVagas::mostrarHistorico() {
+    const HistoricoDeAlteracoes* passos = m_state->historico();
+    const QString desfazer = QStringLiteral("%1 (%2)").arg(passos->textoDesfazer(), m_teclasDesfazer);
+    const QString refazer = QStringLiteral("%1 (%2)").arg(passos->textoRefazer(), m_teclasRefazer);
+    m_desfazer->setToolTip(desfazer);
+    m_desfazer->setAccessibleDescription(desfazer);
+    m_desfazer->setEnabled(passos->podeDesfazer());
+    m_refazer->setToolTip(refazer);
+    m_refazer->setAccessibleDescription(refazer);
+    m_refazer->setEnabled(passos->podeRefazer());
 }
 
 void PainelDeVagas::setLista(ListaDeVagas* lista) {

@@ -17,8 +17,9 @@ class QPushButton;
 // "Exportar planilha" (.xlsx) and "Importar planilha" (edits read from an .xlsx or CSV file,
 // shown in a preview before anything changes; while a file is read, off the window's thread,
 // "Lendo planilha…" with a progress bar and "Cancelar" in its place), and
-// at the bottom, level with "Salvar Alterações", the number of pending edits with
-// "Descartar alterações".
+// at the bottom, level with "Salvar Alterações", the number of pending edits with "Desfazer"
+// and "Refazer" (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y, anywhere on the screen but in a dialog or a
+// text box, which undoes its own typing) and "Descartar alterações".
 class PainelDeVagas : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,8 @@ private:
 
     void mostrarResumo();
     void mostrarPendentes();
+    // What "Desfazer" and "Refazer" would do, in their tooltips and descriptions.
+    void mostrarHistorico();
     void mostrarSelecao(int quantidade);
     void perguntarDescarte();
     void escolherArquivo();
@@ -73,5 +76,9 @@ private:
     QProgressBar* m_barraDaLeitura;
     QPushButton* m_cancelarLeitura;
     QLabel* m_pendentes;
+    QPushButton* m_desfazer;
+    QPushButton* m_refazer;
+    QString m_teclasDesfazer;
+    QString m_teclasRefazer;
     QPushButton* m_descartar;
 };

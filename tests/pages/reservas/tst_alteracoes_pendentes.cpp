@@ -22,6 +22,7 @@
 #include "ScriptedServer.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -783,6 +784,113 @@ private Q_SLOTS:
         QVERIFY(!janela.marcada(QStringLiteral("s5")));
     }
 
+    // "Desfazer" and "Refazer" beside the pending count, and their keys: each step named in
+    // the tooltip and the description; a text box undoes its own typing; nothing under a
+    // dialog; what the API accepted cannot be undone.
+    void undoAndRedo() {
+        Janela janela;
+        auto* desfazer = janela.achar<QPushButton>("desfazerButton");
+        auto* refazer = janela.achar<QPushButton>("refazerButton");
+        auto* pendentes = janela.achar<QLabel>("quantidadePendentes");
+        QVERIFY(desfazer && refazer && pendentes);
+        QCOMPARE(desfazer->accessibleName(), QStringLiteral("Desfazer"));
+        QCOMPARE(refazer->accessibleName(), QStringLiteral("Refazer"));
+        const auto dizem = [&](const QString& d, const QString& r) {
+            const QString textoD = d + QStringLiteral(" (Ctrl+Z)");
+            const QString textoR = r + QStringLiteral(" (Ctrl+Shift+Z ou Ctrl+Y)");
+            QCOMPARE(desfazer->toolTip(), textoD);
+            QCOMPARE(desfazer->accessibleDescription(), textoD);
+            QCOMPARE(refazer->toolTip(), textoR);
+            QCOMPARE(refazer->accessibleDescription(), textoR);
+            QCOMPARE(desfazer->isEnabled(), d != QStringLiteral("Nada a desfazer"));
+            QCOMPARE(refazer->isEnabled(), r != QStringLiteral("Nada a refazer"));
+        };
+        // Keys from the grid, the window active again (a closed dialog leaves none active here).
+        const auto teclas = [&](Qt::Key tecla, Qt::KeyboardModifiers mods) {
+            janela.root->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(janela.root.get()));
+            QTest::keyClick(janela.grade(), tecla, mods);
+        };
+        dizem(QStringLiteral("Nada a desfazer"), QStringLiteral("Nada a refazer"));
+
+        // An edit in "Editar Vaga".
+        janela.clicar(QStringLiteral("s3"), Qt::NoModifier);
+        auto* dialog = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialog);
+        dialog->tipo()->setCurrentIndex(1);  // "Combustion"
+        QTest::keyClick(dialog->tipo(), Qt::Key_Z, Qt::ControlModifier);  // not under the dialog
+        QTest::mouseClick(dialog->salvar(), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarVagaDialog*>());
+        dizem(QStringLiteral("Desfazer: editar Vaga 3"), QStringLiteral("Nada a refazer"));
+
+        // A bulk edit of every space, undone and redone with the keys from the grid.
+        janela.grade()->setFocus();
+        QTest::keyClick(janela.grade(), Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(janela.achar<QPushButton>("editarSelecionadasButton"), Qt::LeftButton);
+        auto* lote = janela.root->findChild<EditarSelecionadasDialog*>();
+        QVERIFY(lote);
+        escolherNaLista(controle<QComboBox>(lote, "ocupacaoEmLoteCombo"), QStringLiteral("Ocupada"));
+        QTest::mouseClick(controle<QPushButton>(lote, "aplicarEmLoteButton"), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarSelecionadasDialog*>());
+        QCOMPARE(texto(pendentes), QStringLiteral("7 alterações pendentes"));
+        dizem(QStringLiteral("Desfazer: editar 6 vagas"), QStringLiteral("Nada a refazer"));
+        teclas(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(texto(pendentes), QStringLiteral("1 alteração pendente"));
+        QVERIFY(!janela.vaga(QStringLiteral("s1")).isOccupied());
+        QCOMPARE(janela.vaga(QStringLiteral("s3")).type(), QStringLiteral("Combustion"));
+        dizem(QStringLiteral("Desfazer: editar Vaga 3"), QStringLiteral("Refazer: editar 6 vagas"));
+        teclas(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(texto(pendentes), QStringLiteral("7 alterações pendentes"));
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+        teclas(Qt::Key_Z, Qt::ControlModifier);
+        teclas(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(texto(pendentes), QStringLiteral("7 alterações pendentes"));
+
+        // The search box undoes its own typing.
+        auto* busca = janela.tela()->findChild<QLineEdit*>(QStringLiteral("buscaVagaInput"));
+        QVERIFY(busca);
+        busca->setFocus();
+        QTest::keyClicks(busca, QStringLiteral("Vaga"));
+        QTest::keyClick(busca, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(busca->text(), QString());
+        QCOMPARE(texto(pendentes), QStringLiteral("7 alterações pendentes"));
+
+        // Discarding one space, and all, each a step.
+        janela.clicar(QStringLiteral("s3"), Qt::NoModifier);
+        dialog = janela.root->findChild<EditarVagaDialog*>();
+        QVERIFY(dialog && dialog->descartar());
+        QTest::mouseClick(dialog->descartar(), Qt::LeftButton);
+        QTRY_VERIFY(!janela.root->findChild<EditarVagaDialog*>());
+        QCOMPARE(texto(pendentes), QStringLiteral("5 alterações pendentes"));
+        dizem(QStringLiteral("Desfazer: descartar alteração de Vaga 3"), QStringLiteral("Nada a refazer"));
+        QTest::mouseClick(desfazer, Qt::LeftButton);
+        QCOMPARE(texto(pendentes), QStringLiteral("7 alterações pendentes"));
+        QCOMPARE(janela.vaga(QStringLiteral("s3")).type(), QStringLiteral("Combustion"));
+        QVERIFY(janela.vaga(QStringLiteral("s3")).isOccupied());
+        janela.descartar("confirmarDescarteButton");
+        QCOMPARE(texto(pendentes), QStringLiteral("Nenhuma alteração pendente"));
+        QTest::mouseClick(desfazer, Qt::LeftButton);
+        QCOMPARE(texto(pendentes), QStringLiteral("7 alterações pendentes"));
+        QVERIFY(janela.marcada(QStringLiteral("s6")));
+        dizem(QStringLiteral("Desfazer: editar 6 vagas"), QStringLiteral("Refazer: descartar alterações"));
+
+        // Saved: the API holds the last values, and nothing is left to undo.
+        requestsBefore = server.requests().size();
+        for (int i = 0; i < 7; ++i) {
+            server.enqueue(ScriptedResponse::json(201, ""));
+        }
+        teclas(Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(*janela.mensagens, QStringList{sucesso});
+        QCOMPARE(server.requests().size() - requestsBefore, 7);
+        QCOMPARE(server.requests().last().body,
+                 QByteArray(R"({"floor":2,"parkingSpaceName":"Vaga 6","parkingSpaceType":1,"isOccupied":true})"));
+        // What was undone before the save can still be done again.
+        dizem(QStringLiteral("Nada a desfazer"), QStringLiteral("Refazer: descartar alterações"));
+        teclas(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(texto(pendentes), QStringLiteral("Nenhuma alteração pendente"));
+        QVERIFY(janela.vaga(QStringLiteral("s1")).isOccupied());
+    }
+
     // The filters belong to the screen: a reload keeps them, the count line follows them,
     // another filter starts the selection over, an edit that makes a space fail them takes it
     // out of the grid.
@@ -868,6 +976,7 @@ private Q_SLOTS:
         QVERIFY(janela.state()->vagasEditadas().isEmpty());
         QCOMPARE(janela.root->alteracoesNaoSalvas(), 0);
         QVERIFY(!runTask(locator().get<StorageService>().getToken()).value->has_value());
+        QVERIFY(!janela.achar<QPushButton>("desfazerButton")->isEnabled());  // nothing left to undo
         int questions = 0;
         connect(janela.root.get(), &AppRoot::perguntaDeFechamento, this, [&] { ++questions; });
         QVERIFY(janela.root->close());
