@@ -66,6 +66,7 @@
 #include "services/StorageService.h"
 #include "widgets/ListaDeVagas.h"
 #include "models/FiltroDeVagas.h"
+#include "models/HistoricoDeAlteracoes.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "widgets/GradeDeVagas.h"
@@ -471,6 +472,25 @@ void benchLargeLocation(const QByteArray& reply) {
                 "(processor %.1f ms; %d pending) [goal: under 100 ms]\n",
                 selectedAll, selectAll, selectAllCpu, int(positions.size()), bulk, bulkCpu,
                 state->quantidadePendente());
+
+    // The same bulk edit undone and done again (Ctrl+Z, Ctrl+Shift+Z), each with its repaint.
+    const auto passo = [&](void (HistoricoDeAlteracoes::*acao)(), double& processador) {
+        const double antes = threadCpuMs();
+        timer.start();
+        (state->historico()->*acao)();
+        QApplication::processEvents();
+        grid->viewport()->repaint();
+        processador = threadCpuMs() - antes;
+        return ms(timer.nsecsElapsed());
+    };
+    double undoCpu = 0;
+    double redoCpu = 0;
+    const double undo = passo(&HistoricoDeAlteracoes::desfazer, undoCpu);
+    const int pendingAfterUndo = state->quantidadePendente();
+    const double redo = passo(&HistoricoDeAlteracoes::refazer, redoCpu);
+    std::printf("that bulk edit undone: %.1f ms (processor %.1f ms; %d pending), done again: %.1f ms (processor "
+                "%.1f ms; %d pending) [goal: under 100 ms each]\n",
+                undo, undoCpu, pendingAfterUndo, redo, redoCpu, state->quantidadePendente());
 
     // The export of every space.
     QTemporaryDir dir;

@@ -229,37 +229,34 @@ void AlteracoesPendentes::descartar(const QString& id) {
 }
 
 AlteracoesPendentes::Retrato AlteracoesPendentes::retratar(const QStringList& ids) const {
+    // The list of ids is shared, not copied: a step over many spaces with no edits costs
+    // next to nothing.
     Retrato retrato;
-    retrato.vagas.reserve(static_cast<size_t>(ids.size()));
-    QSet<QString> vistas;
-    vistas.reserve(ids.size());
-    QSet<QString> comEntradas;
-    bool umaCada = true;
-    for (const QString& id : ids) {
-        if (vistas.contains(id)) {
-            continue;
-        }
-        vistas.insert(id);
-        Retrato::Vaga vaga{id, std::nullopt, std::nullopt, 0, m_recusas.value(id)};
-        if (const auto porVaga = m_porVaga.constFind(id); porVaga != m_porVaga.cend()) {
-            vaga.base = porVaga->base;
-            vaga.conflito = porVaga->conflito;
-            vaga.desconhecida = porVaga->desconhecida;
-            comEntradas.insert(id);
-            umaCada = umaCada && porVaga->quantas == 1;
-        }
-        retrato.vagas.push_back(std::move(vaga));
-    }
-    if (comEntradas.isEmpty()) {
+    retrato.ids = ids;
+    if (m_porVaga.isEmpty() && m_recusas.isEmpty()) {
         return retrato;
     }
-    if (umaCada) {
-        // One entry per space (the usual case): found by number, without walking the list.
-        std::vector<quint64> numeros;
-        numeros.reserve(static_cast<size_t>(comEntradas.size()));
-        for (const QString& id : std::as_const(comEntradas)) {
-            numeros.push_back(m_porVaga.value(id).ultima);
+    // The numbers of the spaces' entries when each has one (the usual case), found without
+    // walking the list; else the list is walked for the spaces with entries.
+    std::vector<quint64> numeros;
+    QSet<QString> comVarias;
+    for (const QString& id : ids) {
+        const auto porVaga = m_porVaga.constFind(id);
+        const QString recusa = m_recusas.isEmpty() ? QString() : m_recusas.value(id);
+        if (porVaga == m_porVaga.cend()) {
+            if (!recusa.isNull()) {
+                retrato.marcas.push_back({id, std::nullopt, std::nullopt, 0, recusa});
+            }
+            continue;
         }
+        retrato.marcas.push_back({id, porVaga->base, porVaga->conflito, porVaga->desconhecida, recusa});
+        if (porVaga->quantas == 1) {
+            numeros.push_back(porVaga->ultima);
+        } else {
+            comVarias.insert(id);
+        }
+    }
+    if (comVarias.isEmpty()) {
         std::sort(numeros.begin(), numeros.end());
         retrato.registros.reserve(static_cast<qsizetype>(numeros.size()));
         retrato.numeros.reserve(static_cast<qsizetype>(numeros.size()));
@@ -269,10 +266,12 @@ AlteracoesPendentes::Retrato AlteracoesPendentes::retratar(const QStringList& id
         }
         return retrato;
     }
+    std::sort(numeros.begin(), numeros.end());
     for (qsizetype i = 0; i < m_registros.size(); ++i) {
-        if (comEntradas.contains(m_registros.at(i).id())) {
+        const quint64 numero = m_numeros.at(i);
+        if (comVarias.contains(m_registros.at(i).id()) || std::binary_search(numeros.cbegin(), numeros.cend(), numero)) {
             retrato.registros.append(m_registros.at(i));
-            retrato.numeros.append(m_numeros.at(i));
+            retrato.numeros.append(numero);
         }
     }
     return retrato;
@@ -281,13 +280,15 @@ AlteracoesPendentes::Retrato AlteracoesPendentes::retratar(const QStringList& id
 void AlteracoesPendentes::restaurar(const Retrato& retrato, const std::set<quint64>& aceitas) {
     // The spaces' entries of now leave the list.
     QSet<QString> comEntradas;
-    for (const Retrato::Vaga& vaga : retrato.vagas) {
-        if (const auto porVaga = m_porVaga.constFind(vaga.id); porVaga != m_porVaga.cend()) {
-            comEntradas.insert(vaga.id);
+    for (const QString& id : retrato.ids) {
+        if (const auto porVaga = m_porVaga.constFind(id); porVaga != m_porVaga.cend()) {
+            comEntradas.insert(id);
             esquecer(*porVaga);
             m_porVaga.erase(porVaga);
         }
-        m_recusas.remove(vaga.id);
+        if (!m_recusas.isEmpty()) {
+            m_recusas.remove(id);
+        }
     }
     if (!comEntradas.isEmpty()) {
         QList<ParkingSpaceModel> registros;
@@ -311,18 +312,6 @@ void AlteracoesPendentes::restaurar(const Retrato& retrato, const std::set<quint
         registros.reserve(m_registros.size() + retrato.registros.size());
         numeros.reserve(m_numeros.size() + retrato.numeros.size());
         qsizetype agora = 0;
-        const auto voltar = [&](qsizetype i) {
-            const quint64 numero = retrato.numeros.at(i);
-            if (aceitas.count(numero) != 0) {
-                return;
-            }
-            const ParkingSpaceModel& registro = retrato.registros.at(i);
-            PorVaga& porVaga = m_porVaga[registro.id()];
-            ++porVaga.quantas;
-            porVaga.ultima = qMax(porVaga.ultima, numero);
-            registros.append(registro);
-            numeros.append(numero);
-        };
         for (qsizetype i = 0; i < retrato.registros.size(); ++i) {
             const quint64 numero = retrato.numeros.at(i);
             while (agora < m_numeros.size() && m_numeros.at(agora) < numero) {
@@ -330,10 +319,15 @@ void AlteracoesPendentes::restaurar(const Retrato& retrato, const std::set<quint
                 numeros.append(m_numeros.at(agora));
                 ++agora;
             }
-            if (agora < m_numeros.size() && m_numeros.at(agora) == numero) {
-                continue;  // still there
+            if (aceitas.count(numero) != 0) {
+                continue;  // sending is not undone
             }
-            voltar(i);
+            const ParkingSpaceModel& registro = retrato.registros.at(i);
+            PorVaga& porVaga = m_porVaga[registro.id()];
+            ++porVaga.quantas;
+            porVaga.ultima = qMax(porVaga.ultima, numero);
+            registros.append(registro);
+            numeros.append(numero);
         }
         for (; agora < m_numeros.size(); ++agora) {
             registros.append(m_registros.at(agora));
@@ -344,7 +338,7 @@ void AlteracoesPendentes::restaurar(const Retrato& retrato, const std::set<quint
     }
 
     // And each space's base and marks with them.
-    for (const Retrato::Vaga& vaga : retrato.vagas) {
+    for (const Retrato::Vaga& vaga : retrato.marcas) {
         const auto porVaga = m_porVaga.find(vaga.id);
         if (porVaga == m_porVaga.end()) {
             continue;

@@ -29,8 +29,8 @@
 class AlteracoesPendentes {
 public:
     // What the list holds for some spaces at one moment, to be put back later (an undo): their
-    // entries, numbers included, and each space's base and marks. A space with no edits is
-    // in it too, as a space with no entries.
+    // entries, numbers included, and the base and marks of those with edits or a refusal. A
+    // space with no edits is in `ids` all the same, as a space to be left with none.
     struct Retrato {
         struct Vaga {
             QString id;
@@ -39,7 +39,8 @@ public:
             quint64 desconhecida = 0;
             QString recusa;
         };
-        std::vector<Vaga> vagas;
+        QStringList ids;
+        std::vector<Vaga> marcas;
         QList<ParkingSpaceModel> registros;  // in the list's order
         QList<quint64> numeros;
     };
@@ -93,7 +94,7 @@ public:
     // "Manter minha alteração": the space's edits win in the fields in conflict and take the
     // API's value in the others; they will be sent. False when it was not in conflict.
     bool manter(const QString& id);
-    // What the list holds now for the spaces `ids` (each taken once).
+    // What the list holds now for the spaces `ids` (each named once).
     Retrato retratar(const QStringList& ids) const;
     // The spaces of `retrato` hold again what they held then: their entries go back to their
     // places in the list, by number, except the entries in `aceitas`, which the API accepted

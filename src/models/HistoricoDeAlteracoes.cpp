@@ -9,28 +9,34 @@
 
 namespace {
 
-// One step: the touched spaces as they were before it and after it, and the numbers of the
-// entries it made, [primeira, fim).
+// One step: the touched spaces as they were before it and as they were after it, each
+// taken when the step is undone or redone (so that what happened to them meanwhile, a read's
+// merge, a refusal, goes with them), and the numbers of the entries it made, [primeira, fim).
 class Passo : public QUndoCommand {
 public:
     Passo(VagasModel* vagas, const std::set<quint64>* aceitas, const QString& descricao,
-          AlteracoesPendentes::Retrato antes, AlteracoesPendentes::Retrato depois, quint64 primeira, quint64 fim)
+          AlteracoesPendentes::Retrato antes, quint64 primeira, quint64 fim)
         : QUndoCommand(descricao),
           m_vagas(vagas),
           m_aceitas(aceitas),
           m_antes(std::move(antes)),
-          m_depois(std::move(depois)),
           m_primeira(primeira),
           m_fim(fim) {}
 
-    void undo() override { m_vagas->restaurar(m_antes, *m_aceitas); }
+    void undo() override {
+        m_depois = m_vagas->retratar(m_antes.ids);
+        m_vagas->restaurar(m_antes, *m_aceitas);
+        m_antes = AlteracoesPendentes::Retrato();
+    }
     void redo() override {
         // Pushed after it was done.
         if (m_feito) {
             m_feito = false;
             return;
         }
+        m_antes = m_vagas->retratar(m_depois.ids);
         m_vagas->restaurar(m_depois, *m_aceitas);
+        m_depois = AlteracoesPendentes::Retrato();
     }
 
     bool fez(quint64 numero) const { return numero >= m_primeira && numero < m_fim; }
@@ -52,9 +58,9 @@ bool mesmo(const std::optional<ParkingSpaceModel>& a, const std::optional<Parkin
     return a.has_value() == b.has_value() && (!a || ConciliacaoDeVagas::iguais(*a, *b));
 }
 
-// Whether the two pictures of the same spaces hold the same.
+// Whether two pictures of the same spaces hold the same.
 bool mesmo(const AlteracoesPendentes::Retrato& a, const AlteracoesPendentes::Retrato& b) {
-    if (a.numeros != b.numeros) {
+    if (a.numeros != b.numeros || a.marcas.size() != b.marcas.size()) {
         return false;
     }
     for (qsizetype i = 0; i < a.registros.size(); ++i) {
@@ -62,11 +68,11 @@ bool mesmo(const AlteracoesPendentes::Retrato& a, const AlteracoesPendentes::Ret
             return false;
         }
     }
-    for (size_t i = 0; i < a.vagas.size(); ++i) {
-        const auto& x = a.vagas.at(i);
-        const auto& y = b.vagas.at(i);
-        if (!mesmo(x.base, y.base) || !mesmo(x.conflito, y.conflito) || x.desconhecida != y.desconhecida ||
-            x.recusa != y.recusa) {
+    for (size_t i = 0; i < a.marcas.size(); ++i) {
+        const auto& x = a.marcas.at(i);
+        const auto& y = b.marcas.at(i);
+        if (x.id != y.id || !mesmo(x.base, y.base) || !mesmo(x.conflito, y.conflito) ||
+            x.desconhecida != y.desconhecida || x.recusa != y.recusa) {
             return false;
         }
     }
@@ -89,13 +95,11 @@ void HistoricoDeAlteracoes::fazer(const QString& descricao, const QStringList& i
     const quint64 geracao = pendentes.geracao();
     const quint64 primeira = pendentes.proximoNumero();
     acao();
-    AlteracoesPendentes::Retrato depois = m_vagas->retratar(ids);
     // Resolving a conflict changes the entries in place, without counting as a new list.
-    if (pendentes.geracao() == geracao && mesmo(antes, depois)) {
+    if (pendentes.geracao() == geracao && mesmo(antes, m_vagas->retratar(ids))) {
         return;
     }
-    m_pilha->push(new Passo(m_vagas, &m_aceitas, descricao, std::move(antes), std::move(depois), primeira,
-                            pendentes.proximoNumero()));
+    m_pilha->push(new Passo(m_vagas, &m_aceitas, descricao, std::move(antes), primeira, pendentes.proximoNumero()));
 }
 
 bool HistoricoDeAlteracoes::podeDesfazer() const {

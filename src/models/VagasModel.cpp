@@ -662,9 +662,9 @@ void VagasModel::manter(const QStringList& ids) {
 
 void VagasModel::restaurar(const AlteracoesPendentes::Retrato& retrato, const std::set<quint64>& aceitas) {
     std::vector<int> linhas;
-    linhas.reserve(retrato.vagas.size());
-    for (const AlteracoesPendentes::Retrato::Vaga& vaga : retrato.vagas) {
-        if (const int linha = linhaDe(vaga.id); linha >= 0) {
+    linhas.reserve(static_cast<size_t>(retrato.ids.size()));
+    for (const QString& id : retrato.ids) {
+        if (const int linha = linhaDe(id); linha >= 0) {
             linhas.push_back(linha);
             m_resumo.remover(mostrada(linha));
         }
