@@ -401,17 +401,27 @@ def undo_redo(d):
     d.key("ctrl+a")
     d.find("label", f"{br(total)} vagas selecionadas")
     d.focus(d.find("push button", "Editar selecionadas"))
+    since = d.mark()
     d.key("Return")
-    d.focus(d.find("combo box", "Ocupação"))
-    d.key("End")  # "Ocupada"
+    # The dialog opens on "Tipo"; "Ocupação" comes next (a drop-down list is named by its item).
+    d.wait_focus("combo box", "Manter", since)
+    d.find("label", "Ocupação")
+    since = d.mark()
+    d.key("Tab")
+    d.wait_focus("combo box", "Manter", since)
+    d.key("End")
+    d.find("combo box", "Ocupada")
     d.focus(d.find("push button", "Aplicar"))
     d.key("Return")
-    d.gone("push button", "Aplicar")
+    d.gone("dialog", "Editar selecionadas")
+    d.activate()
     d.find("label", f"{br(total)} alterações pendentes")
     undo = d.find("push button", "Desfazer")
     check(undo.get_description() == f"Desfazer: editar {br(total)} vagas (Ctrl+Z)",
           f"\"Desfazer\" reads {undo.get_description()!r}")
 
+    # The keys work from anywhere on the screen: here from "Salvar Alterações".
+    d.focus(d.find("push button", "Salvar Alterações"))
     d.key("ctrl+z")
     d.find("label", "Nenhuma alteração pendente")
     redo = d.find("push button", "Refazer")
