@@ -87,6 +87,7 @@ HistoricoDeAlteracoes::HistoricoDeAlteracoes(VagasModel* vagas, QObject* parent)
     connect(m_pilha, &QUndoStack::undoTextChanged, this, &HistoricoDeAlteracoes::mudou);
     connect(m_pilha, &QUndoStack::redoTextChanged, this, &HistoricoDeAlteracoes::mudou);
     connect(m_vagas, &VagasModel::entradaAceita, this, &HistoricoDeAlteracoes::aceita);
+    connect(m_vagas, &VagasModel::entradaSemResposta, this, &HistoricoDeAlteracoes::assentar);
 }
 
 void HistoricoDeAlteracoes::fazer(const QString& descricao, const QStringList& ids, const std::function<void()>& acao) {
@@ -155,6 +156,10 @@ void HistoricoDeAlteracoes::aceita(quint64 numero) {
         return;
     }
     m_aceitas.insert(numero);
+    assentar(numero);
+}
+
+void HistoricoDeAlteracoes::assentar(quint64 numero) {
     // The steps' entries are numbered in the order of the stack: the one that made it is found
     // from the top down among those done.
     for (int i = m_pilha->index() - 1; i >= m_piso; --i) {

@@ -15,9 +15,9 @@ class VagasModel;
 // import, a discard, a conflict resolved) is one step, which puts the spaces it touched back
 // to what they held before, and again to what they held after.
 //
-// Sending is not undone: once the API accepts an edit, the step that made it and every step
-// before it are settled, and an entry the API accepted never comes back as pending. Steps
-// made after it stay open.
+// Sending is not undone: once the API accepts an edit, or its request goes out and gets no
+// answer (the API may hold it), the step that made it and every step before it are settled,
+// and an entry the API accepted never comes back as pending. Steps made after it stay open.
 class HistoricoDeAlteracoes : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +44,10 @@ Q_SIGNALS:
     void mudou();
 
 private:
-    // The API accepted entry `numero`: the step that made it, and those before, are settled.
+    // The API accepted entry `numero`: it never comes back, and the step that made it is settled.
     void aceita(quint64 numero);
+    // The step that made entry `numero`, and those before, are settled (when it is done).
+    void assentar(quint64 numero);
     // Whether the API accepted an entry of the step at `indice` of the stack.
     bool aceitaDoPasso(int indice) const;
 

@@ -637,6 +637,7 @@ void VagasModel::desconhecer(quint64 numero) {
     if (linha >= 0) {
         mostrarDeNovo(linha);
     }
+    Q_EMIT entradaSemResposta(numero);
     Q_EMIT pendentesAlterados();
 }
 

@@ -132,6 +132,8 @@ Q_SIGNALS:
     // The API accepted entry `numero` of the pending list (also one no longer in it), or a read
     // found that it holds the entry whose request got no answer.
     void entradaAceita(quint64 numero);
+    // The request of entry `numero` got no answer: the API may hold it.
+    void entradaSemResposta(quint64 numero);
 
 private:
     void mostrarDeNovo(int linha);

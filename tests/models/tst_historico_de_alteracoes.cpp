@@ -14,6 +14,7 @@
 //   c2:3    a read finds s2 on floor 3 (another person's change)
 //   s       the oldest pending entry goes out to the API (its request is on its way)
 //   a       the API accepts the entry on its way (else the oldest pending one)
+//   n       the entry on its way got no answer (the API may hold it)
 //   u, r    undo, redo
 // A step is named by its word ("Desfazer: e1:5"). What the grid shows is written space by
 // space: the floor, "*" when pending, "!" when in conflict.
@@ -81,6 +82,8 @@ private Q_SLOTS:
 
         // Sending is not undone.
         QTest::newRow("an accepted edit cannot be undone") << "e1:5 s a" << "5 1 1 1" << "Nada a desfazer" << "Nada a refazer";
+        QTest::newRow("nor one whose request got no answer")
+            << "e1:5 s n" << "5* 1 1 1" << "Nada a desfazer" << "Nada a refazer";
         QTest::newRow("a step after the acceptance can")
             << "e1:5 s a e2:6 u" << "5 1 1 1" << "Nada a desfazer" << "Refazer: e2:6";
         QTest::newRow("a step made while an older edit was on its way stays open")
@@ -151,6 +154,9 @@ private Q_SLOTS:
                 vagas.atualizar(naApi(andares), vagas.comecarCarga());
                 break;
             }
+            case 'n':
+                vagas.desconhecer(aCaminho->first);
+                break;
             case 's':
             case 'a':
                 if (!aCaminho) {

@@ -1,6 +1,6 @@
 // The reservation screen's state through a seeded random run of what a working day brings:
 // edits, bulk edits, saves (also pressed during a pass), stops, discards, reads again,
-// switching locations and resolving conflicts, against a loopback API with a state of its
+// switching locations, resolving conflicts, undo and redo, against a loopback API with a state of its
 // own that delays answers, refuses, answers 500, drops the connection after reading a
 // request (having applied it or not), and whose spaces another administrator changes behind
 // the screen's back.
@@ -9,7 +9,8 @@
 // it reads the location again:
 // - a space with no pending edit shows what the API holds (before the read, unless another
 //   administrator changed it since the screen last read);
-// - an edit the administrator made and did not drop is pending, or the API holds it;
+// - an edit the administrator made and did not drop is pending, or the API holds it (an undo
+//   or a redo means the value it gives back);
 // - the API never received an older edit of a space after a newer one.
 // At the end, against a healthy API, every conflict kept and saved: nothing is pending and
 // the API holds every last edit.
@@ -21,6 +22,7 @@
 #include "app/Locator.h"
 #include "app/SetupLocator.h"
 #include "models/EdicaoEmLote.h"
+#include "models/HistoricoDeAlteracoes.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReservaState.h"
@@ -277,7 +279,7 @@ private Q_SLOTS:
         for (int passo = 0; passo < operacoes; ++passo) {
             QString feito;
             const int linhas = vagas->rowCount();
-            switch (sorteio(14)) {
+            switch (sorteio(16)) {
             case 0:
             case 1:
             case 2: {
@@ -377,6 +379,35 @@ private Q_SLOTS:
                     }
                     state->usarValorDaApi(emConflito);
                     feito = QStringLiteral("usar a API em ") + emConflito.join(u',');
+                }
+                break;
+            }
+            case 13:
+            case 14: {
+                // Undo or redo: the spaces it changes are meant to hold what it gives back.
+                const auto mostradasPendentes = [&] {
+                    std::map<QString, qint64> pendentes;
+                    for (const QString& id : vagas->pendentes().ids()) {
+                        pendentes[id] = vagas->pendentes().ultima(id)->floor();
+                    }
+                    return pendentes;
+                };
+                const std::map<QString, qint64> antes = mostradasPendentes();
+                const bool desfazer = sorteio(3) != 0;
+                HistoricoDeAlteracoes* historico = state->historico();
+                feito = desfazer ? historico->textoDesfazer() : historico->textoRefazer();
+                desfazer ? historico->desfazer() : historico->refazer();
+                const std::map<QString, qint64> depois = mostradasPendentes();
+                for (const auto& [id, andarAntes] : antes) {
+                    if (!depois.count(id)) {
+                        intencoes.erase(id);
+                    }
+                }
+                for (const auto& [id, andarDepois] : depois) {
+                    const auto era = antes.find(id);
+                    if (era == antes.end() || era->second != andarDepois) {
+                        intencoes[id] = andarDepois;
+                    }
                 }
                 break;
             }
