@@ -3,6 +3,7 @@
 #include "models/ConciliacaoDeVagas.h"
 
 #include <algorithm>
+#include <utility>
 
 qsizetype AlteracoesPendentes::posicaoDe(quint64 numero) const {
     const auto at = std::lower_bound(m_numeros.cbegin(), m_numeros.cend(), numero);
@@ -48,6 +49,7 @@ void AlteracoesPendentes::adicionar(ParkingSpaceModel vaga, const ParkingSpaceMo
     }
     ++porVaga.quantas;
     porVaga.ultima = m_proximo;
+    mudou(vaga.id());
     m_registros.append(std::move(vaga));
     m_numeros.append(m_proximo++);
     ++m_geracao;
@@ -58,6 +60,7 @@ void AlteracoesPendentes::retirar(qsizetype posicao) {
     const quint64 numero = m_numeros.at(posicao);
     m_registros.removeAt(posicao);
     m_numeros.removeAt(posicao);
+    mudou(id);
     const auto vaga = m_porVaga.find(id);
     if (vaga == m_porVaga.end()) {
         return;
@@ -100,8 +103,10 @@ void AlteracoesPendentes::desconhecer(quint64 numero) {
     if (posicao < 0) {
         return;
     }
-    PorVaga& vaga = m_porVaga[m_registros.at(posicao).id()];
+    const QString& id = m_registros.at(posicao).id();
+    PorVaga& vaga = m_porVaga[id];
     marcar(vaga, vaga.conflito, numero);
+    mudou(id);
 }
 
 void AlteracoesPendentes::marcar(PorVaga& vaga, std::optional<ParkingSpaceModel> conflito, quint64 desconhecida) {
@@ -129,6 +134,7 @@ void AlteracoesPendentes::levar(const QString& id, PorVaga& vaga, const ParkingS
     }
     vaga.base = api;
     marcar(vaga, std::nullopt, vaga.desconhecida);
+    mudou(id);
 }
 
 bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& api) {
@@ -139,6 +145,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
     bool mudou = false;
     if (const quint64 numero = vaga->desconhecida) {
         mudou = true;
+        this->mudou(id);
         marcar(*vaga, vaga->conflito, 0);
         const ParkingSpaceModel* enviada = registro(numero);
         if (enviada && ConciliacaoDeVagas::iguais(*enviada, api)) {
@@ -153,6 +160,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
     if (!vaga->base) {
         // Edited while not shown: from now on, made on this value.
         vaga->base = api;
+        this->mudou(id);
         return mudou;
     }
     const ParkingSpaceModel& ultima = m_registros.at(posicaoDe(vaga->ultima));
@@ -162,6 +170,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
         if (vaga->conflito) {
             marcar(*vaga, std::nullopt, vaga->desconhecida);
             mudou = true;
+            this->mudou(id);
         }
         break;
     case ConciliacaoDeVagas::Desfecho::Mesclar:
@@ -172,6 +181,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
         if (!vaga->conflito || !ConciliacaoDeVagas::iguais(*vaga->conflito, api)) {
             marcar(*vaga, api, vaga->desconhecida);
             mudou = true;
+            this->mudou(id);
         }
         break;
     }
@@ -191,6 +201,7 @@ bool AlteracoesPendentes::manter(const QString& id) {
 void AlteracoesPendentes::recusar(const QString& id, QString motivo) {
     if (pendente(id)) {
         m_recusas.insert(id, std::move(motivo));
+        mudou(id);
     }
 }
 
@@ -202,6 +213,9 @@ void AlteracoesPendentes::descartar() {
     m_conflitos = 0;
     m_desconhecidas = 0;
     ++m_geracao;
+    if (m_acompanhar) {
+        m_mudancas = Mudancas{{}, true};
+    }
 }
 
 void AlteracoesPendentes::descartar(const QString& id) {
@@ -224,4 +238,24 @@ void AlteracoesPendentes::descartar(const QString& id) {
     m_porVaga.remove(id);
     m_recusas.remove(id);
     ++m_geracao;
+    mudou(id);
+}
+
+bool AlteracoesPendentes::restaurarConflito(const QString& id, const ParkingSpaceModel& api) {
+    const auto vaga = m_porVaga.find(id);
+    if (vaga == m_porVaga.end()) {
+        return false;
+    }
+    marcar(*vaga, api, vaga->desconhecida);
+    mudou(id);
+    return true;
+}
+
+void AlteracoesPendentes::acompanharMudancas(bool acompanhar) {
+    m_acompanhar = acompanhar;
+    m_mudancas = Mudancas();
+}
+
+AlteracoesPendentes::Mudancas AlteracoesPendentes::tomarMudancas() {
+    return std::exchange(m_mudancas, Mudancas());
 }

@@ -659,9 +659,64 @@ void VagasModel::manter(const QStringList& ids) {
 }
 
 void VagasModel::usarValorDaApi(const QStringList& ids) {
+    // One change of the list for all of them.
+    std::vector<char> mudou(static_cast<size_t>(m_confirmadas.size()), 0);
+    bool algum = false;
     for (const QString& id : ids) {
-        if (m_pendentes.conflito(id)) {
-            descartar(id);
+        if (!m_pendentes.conflito(id)) {
+            continue;
+        }
+        algum = true;
+        m_pendentes.descartar(id);
+        if (const int linha = linhaDe(id); linha >= 0) {
+            m_pendente[static_cast<size_t>(linha)] = 0;
+            mudou[static_cast<size_t>(linha)] = 1;
         }
     }
+    if (!algum) {
+        return;
+    }
+    sinalizar(mudou);
+    recontar();
+    Q_EMIT resumoAlterado();
+    Q_EMIT pendentesAlterados();
+}
+
+void VagasModel::recuperar(const Recuperadas& recuperadas) {
+    if (recuperadas.edicoes.isEmpty()) {
+        return;
+    }
+    for (const Recuperadas::Edicao& edicao : recuperadas.edicoes) {
+        const auto vaga = recuperadas.vagas.constFind(edicao.vaga.id());
+        const ParkingSpaceModel* base = vaga != recuperadas.vagas.cend() && vaga->base ? &*vaga->base : nullptr;
+        m_pendentes.adicionar(edicao.vaga, base);
+        if (edicao.semResposta) {
+            m_pendentes.desconhecer(m_pendentes.numeros().last());
+        }
+    }
+    // The marks once every entry is in (an edit added to a refused space starts it over).
+    for (auto vaga = recuperadas.vagas.cbegin(); vaga != recuperadas.vagas.cend(); ++vaga) {
+        if (!m_pendentes.pendente(vaga.key())) {
+            continue;
+        }
+        if (vaga->conflito) {
+            m_pendentes.restaurarConflito(vaga.key(), *vaga->conflito);
+        }
+        if (!vaga->recusa.isNull()) {
+            m_pendentes.recusar(vaga.key(), vaga->recusa);
+        }
+    }
+    std::vector<char> mudou(static_cast<size_t>(m_confirmadas.size()), 0);
+    for (auto vaga = recuperadas.vagas.cbegin(); vaga != recuperadas.vagas.cend(); ++vaga) {
+        if (const int linha = linhaDe(vaga.key()); linha >= 0) {
+            m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(vaga.key());
+            mudou[static_cast<size_t>(linha)] = 1;
+        }
+    }
+    // What the API holds now against what each edit was made on.
+    conciliarPendentes(&mudou);
+    sinalizar(mudou);
+    recontar();
+    Q_EMIT resumoAlterado();
+    Q_EMIT pendentesAlterados();
 }

@@ -113,6 +113,31 @@ public:
     // The sentence said of the space's conflict: "conflito: na API agora Ocupado, andar 2, Elétrico".
     static QString textoDoConflito(const ParkingSpaceModel& naApi);
 
+    // Pending edits kept from an earlier run: the entries in the order in which they were
+    // made (`semResposta`: the entry whose request got no answer), and each space's base and
+    // marks.
+    struct Recuperadas {
+        struct Edicao {
+            ParkingSpaceModel vaga;
+            bool semResposta = false;
+        };
+        struct Vaga {
+            std::optional<ParkingSpaceModel> base;
+            std::optional<ParkingSpaceModel> conflito;
+            QString recusa;  // null when not refused
+        };
+        QList<Edicao> edicoes;
+        QHash<QString, Vaga> vagas;
+    };
+    // Those edits are pending again, after the ones pending now, with their marks; the shown
+    // spaces among them meet what the API holds now as a read does (see
+    // AlteracoesPendentes::conciliar), the others when their location is shown.
+    void recuperar(const Recuperadas& recuperadas);
+    // Which spaces' pending state changed since the last call (see
+    // AlteracoesPendentes::tomarMudancas); kept only while followed.
+    void acompanharMudancas(bool acompanhar) { m_pendentes.acompanharMudancas(acompanhar); }
+    AlteracoesPendentes::Mudancas tomarMudancas() { return m_pendentes.tomarMudancas(); }
+
 Q_SIGNALS:
     // The counts of resumo() changed.
     void resumoAlterado();

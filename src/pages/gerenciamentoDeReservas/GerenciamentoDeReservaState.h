@@ -11,9 +11,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
+class DiarioDeAlteracoes;
 class EnvioDeAlteracoes;
 class StorageService;
 class VagasFiltradas;
@@ -27,10 +31,17 @@ class VagasModel;
 // find and filter criteria in its proxy (visiveis()), and saving in the queue (envio()).
 // Loads run on their own and may overlap; each one touches the state only if the state
 // still exists when it ends.
+//
+// After a sign-in (AuthService::email), the pending edits are kept in the journal of that
+// administrator against this API (DiarioDeAlteracoes) before the screen shows them: every
+// change of the pending list is one write. Once the locations are loaded, edits kept by an
+// earlier run are offered (recuperacaoOferecida), and nothing is written until the
+// administrator answers; a journal that cannot be read or written is said on the message bar.
 class GerenciamentoDeReservaState : public QObject {
     Q_OBJECT
 public:
     explicit GerenciamentoDeReservaState(QObject* parent = nullptr);
+    ~GerenciamentoDeReservaState() override;
 
     StorageService& storageService;
 
@@ -85,6 +96,13 @@ public:
     // is queued as an edit in the dialog. Spaces no longer shown are left alone; an edit
     // that keeps every value queues nothing.
     void editarEmLote(const QStringList& ids, const EdicaoEmLote& edicao);
+    // The answer to recuperacaoOferecida: "Recuperar" makes the kept edits pending again, with
+    // their marks, and shows the location of the newest one when none is chosen; "Descartar"
+    // drops them from the journal.
+    void recuperarAlteracoes();
+    void descartarAlteracoesGuardadas();
+    // "Há 1 alteração não salva de 16/12/2026 14:02. Recuperar?"
+    static QString textoDaRecuperacao(int quantas, const QDateTime& maisRecente);
     // The shown (filtered) spaces as a CSV file.
     QByteArray exportarCsv() const;
     // The same rows as an .xlsx workbook written to `caminho`; raises a Failure with the
@@ -104,6 +122,10 @@ Q_SIGNALS:
     void lendoChanged(bool lendo);
     // An automatic read failed with `text`; a null text when one succeeded again.
     void leituraAutomaticaFalhou(const QString& text);
+    // An earlier run of this administrator against this API left `quantas` edits not saved,
+    // the newest made at `maisRecente`: answered by recuperarAlteracoes() or
+    // descartarAlteracoesGuardadas().
+    void recuperacaoOferecida(int quantas, const QDateTime& maisRecente);
 
 private:
     // Rows of the shown spaces that the filters let through (null when none is set).
@@ -115,6 +137,11 @@ private:
     // one is found again by its id.
     void renovarEstabelecimentos(const QList<LocationModel>& locations);
     void onVagaEditada(ParkingSpaceModel vaga);
+
+    // The journal is opened once the locations are loaded, and what it holds offered.
+    void abrirDiario();
+    // Writes the spaces whose pending state changed (every one with `tudo`).
+    void guardarNoDiario(bool tudo = false);
 
     void setLoading(bool loading);
     void reportLoadFailure(const QString& failure);
@@ -130,4 +157,10 @@ private:
     VagasModel* m_vagas;
     VagasFiltradas* m_visiveis;
     EnvioDeAlteracoes* m_envio;
+    // The location whose spaces the model shows (null when none).
+    QString m_localMostrado;
+    std::unique_ptr<DiarioDeAlteracoes> m_diario;
+    // Opened and, when it held edits, answered: writes go out.
+    bool m_diarioPronto = false;
+    bool m_falhaDeEscritaDita = false;
 };
