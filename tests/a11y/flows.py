@@ -420,22 +420,26 @@ def recover_after_kill(d):
     d.gone("check box", "Alterar o andar")
     d.activate()
     d.find("label", "22 alterações pendentes")
-    bulk = [n for n in spaces if n not in one_by_one and cell(d, n).get_name().endswith(", alteração pendente")]
-    check(len(bulk) == 20, f"{len(bulk)} spaces of the bulk edit are pending")
+
+    def pending():
+        """The spaces in sight marked pending."""
+        return {c.get_name().split(", ")[0] for c in d.find_all("table cell")
+                if c.get_name().endswith(", alteração pendente")}
+    check(pending(), "no pending space in sight")
 
     d.kill_and_start_again()
     signed_in(d)
     question = d.find("label", lambda n: re.fullmatch(
-        r"Há 22 alterações não salvas de \d\d/\d\d/\d{4} \d\d:\d\d\. Recuperar\?", n) is not None)
+        r"Há 22 alterações não salvas de \d\d/\d\d/\d{4} \d\d:\d\d\. Recuperar\?", n) is not None).get_name()
     d.find("push button", "Descartar")
     d.focus(d.find("push button", "Recuperar"))
     d.key("Return")
-    d.gone("label", question.get_name())
+    d.gone("label", question)
     d.activate()
     # On their location, which shows by itself.
     d.find("label", "22 alterações pendentes")
-    wait_until("the recovered edits in the grid", lambda: all(
-        cell(d, n).get_name().endswith(", alteração pendente") for n in one_by_one + bulk))
+    # The grid starts again at its top, where the two edited one by one are.
+    wait_until("the recovered edits in the grid", lambda: set(one_by_one) <= pending())
     since = d.mark()
     d.focus(d.find("push button", "Salvar Alterações"))
     d.key("Return")
@@ -446,11 +450,10 @@ def recover_after_kill(d):
         before = spaces[n]
         check(after[before["id"]] == dict(before, isOccupied=not before["isOccupied"]),
               f"the API holds {after[before['id']]} for {n}")
-    for n in bulk:
-        check(after[spaces[n]["id"]] == dict(spaces[n], floor=77), f"the API holds {after[spaces[n]['id']]} for {n}")
-    changed = [i for i in after if i in {s["id"] for s in spaces.values()} and after[i] != next(
-        s for s in spaces.values() if s["id"] == i)]
-    check(len(changed) == 22, f"the save changed {len(changed)} spaces")
+    bulk = [s for n, s in spaces.items() if n not in one_by_one and after[s["id"]] != s]
+    check(len(bulk) == 20, f"the save changed {len(bulk)} spaces besides the two edited one by one")
+    for space in bulk:
+        check(after[space["id"]] == dict(space, floor=77), f"the API holds {after[space['id']]} for {space['name']}")
 
 
 def tab_cycle(d, start):
