@@ -129,6 +129,7 @@ void edicaoEmLote(const QString& pasta) {
         total.push_back(ms(fim));
         modelo.descartar();
         diario.guardar(modelo.pendentes(), modelo.tomarMudancas(), localDe);
+        diario.arrumar();  // the administrator's pause, as the screen's timer does it
     }
     std::printf("bulk edit of 10,000 of 100,000 spaces with its journal (median of 7): %.1f ms (the model %.1f ms, "
                 "the journal %.1f ms), slowest %.1f ms [goal: at most 150 ms]\n",

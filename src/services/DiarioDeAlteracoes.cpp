@@ -25,6 +25,8 @@ constexpr int idDoAplicativo = 0x54564441;
 constexpr int formato = 1;
 // How long a write waits for another connection to let the file go.
 constexpr int esperaPorBloqueio = 200;
+// Pages of the write-ahead log past which it is copied into the file at once (about 40 MB).
+constexpr int maximoNoLog = 10000;
 
 constexpr const char* esquema = R"sql(
 CREATE TABLE diario (chave TEXT PRIMARY KEY, valor TEXT NOT NULL) WITHOUT ROWID;
@@ -185,6 +187,25 @@ void DiarioDeAlteracoes::conectar(bool criar) {
     }
     Comando sincrono(*this, "PRAGMA synchronous = FULL", !criar);
     sincrono.passo();
+    // The log is copied into the file when the administrator pauses (arrumar), not in the
+    // middle of an edit; past a size it is copied at once all the same.
+    Comando semCopia(*this, "PRAGMA wal_autocheckpoint = 0", !criar);
+    semCopia.passo();
+    sqlite3_wal_hook(
+        m_db,
+        [](void* diario, sqlite3*, const char*, int paginas) {
+            static_cast<DiarioDeAlteracoes*>(diario)->m_paginasNoLog = paginas;
+            return SQLITE_OK;
+        },
+        this);
+}
+
+void DiarioDeAlteracoes::arrumar() {
+    if (m_db && m_paginasNoLog > 0) {
+        // A failure here shows at the next write, if it lasts.
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        m_paginasNoLog = 0;
+    }
 }
 
 void DiarioDeAlteracoes::verificar() {
@@ -268,6 +289,10 @@ void DiarioDeAlteracoes::ler() {
     }
     m_guardadas = std::move(lidas);
     m_locais = m_guardadas.locais;
+    m_comLinhas.clear();
+    for (auto vaga = m_guardadas.pendentes.vagas.cbegin(); vaga != m_guardadas.pendentes.vagas.cend(); ++vaga) {
+        m_comLinhas.insert(vaga.key());
+    }
 }
 
 void DiarioDeAlteracoes::abrir() {
@@ -275,6 +300,7 @@ void DiarioDeAlteracoes::abrir() {
     m_guardadas = Guardadas();
     m_locais.clear();
     m_horas.clear();
+    m_comLinhas.clear();
     if (!QFileInfo::exists(m_caminho)) {
         return;  // made on the first write
     }
@@ -416,6 +442,9 @@ void DiarioDeAlteracoes::guardar(const AlteracoesPendentes& pendentes, const Alt
         throw;
     }
     m_desatualizado = false;
+    if (m_paginasNoLog > maximoNoLog) {
+        arrumar();
+    }
 }
 
 void DiarioDeAlteracoes::escrever(const AlteracoesPendentes& pendentes, const AlteracoesPendentes::Mudancas& mudancas,
@@ -435,11 +464,17 @@ void DiarioDeAlteracoes::escrever(const AlteracoesPendentes& pendentes, const Al
     };
     executar("BEGIN IMMEDIATE");
     try {
+        // Changed in place: a write that fails is followed by one that rewrites everything.
+        QSet<QString>& comLinhas = m_comLinhas;
         if (mudancas.todas) {
             executar("DELETE FROM edicoes");
             executar("DELETE FROM vagas");
+            comLinhas.clear();
         } else {
             for (const QString& id : mudancas.ids) {
+                if (!comLinhas.remove(id)) {
+                    continue;  // never written
+                }
                 ligarTexto(m_apagarEdicoes, 1, id);
                 passo(m_apagarEdicoes);
                 ligarTexto(m_apagarVaga, 1, id);
@@ -471,6 +506,7 @@ void DiarioDeAlteracoes::escrever(const AlteracoesPendentes& pendentes, const Al
                 m_locais.remove(id);
                 return;
             }
+            comLinhas.insert(id);
             QString local = localDe ? localDe(id) : QString();
             if (local.isNull()) {
                 local = m_locais.value(id);

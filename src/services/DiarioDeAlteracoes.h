@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -71,6 +72,10 @@ public:
     // the next write brings every space up to date.
     void guardar(const AlteracoesPendentes& pendentes, const AlteracoesPendentes::Mudancas& mudancas,
                  const std::function<QString(const QString&)>& localDe);
+    // Copies what the writes since the last call put in the write-ahead log into the file
+    // itself; for a pause of the administrator (a write does it only when the log grew
+    // large), as it waits for the disk. Nothing when there is nothing to copy.
+    void arrumar();
 
 private:
     class Comando;
@@ -101,8 +106,12 @@ private:
     // When each pending entry was first written, by its number.
     QHash<quint64, qint64> m_horas;
     QHash<QString, QString> m_locais;
+    // The spaces that have rows in the file (the others need none taken out before a write).
+    QSet<QString> m_comLinhas;
     // A write failed: the next one rewrites every space.
     bool m_desatualizado = false;
+    // Pages in the write-ahead log since it was last copied into the file.
+    int m_paginasNoLog = 0;
     // Why the journal cannot be written at all (a damaged file that could not be moved aside).
     QString m_inutilizavel;
 };

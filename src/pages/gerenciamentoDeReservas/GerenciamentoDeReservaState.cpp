@@ -17,6 +17,7 @@
 #include "services/StorageService.h"
 
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -73,6 +74,10 @@ GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), Settings::apiBaseUrl(), email);
         m_vagas->acompanharMudancas(true);
         connect(m_vagas, &VagasModel::pendentesAlterados, this, [this] { guardarNoDiario(); });
+        m_pausaDoDiario = new QTimer(this);
+        m_pausaDoDiario->setSingleShot(true);
+        m_pausaDoDiario->setInterval(2000);
+        connect(m_pausaDoDiario, &QTimer::timeout, this, [this] { m_diario->arrumar(); });
     }
     connect(m_envio, &EnvioDeAlteracoes::messageRequested, this, &GerenciamentoDeReservaState::messageRequested);
     // A request that got no answer may have been applied: what the API holds is read again
@@ -222,6 +227,7 @@ void GerenciamentoDeReservaState::guardarNoDiario(bool tudo) {
             return m_vagas->linhaDe(id) >= 0 ? m_localMostrado : QString();
         });
         m_falhaDeEscritaDita = false;
+        m_pausaDoDiario->start();
     } catch (const FalhaDoDiario& falha) {
         // The edits stay pending on screen; said once, until a write succeeds again.
         if (!m_falhaDeEscritaDita) {

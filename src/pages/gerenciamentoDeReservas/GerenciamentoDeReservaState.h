@@ -19,6 +19,7 @@
 
 class DiarioDeAlteracoes;
 class EnvioDeAlteracoes;
+class QTimer;
 class StorageService;
 class VagasFiltradas;
 class VagasModel;
@@ -163,4 +164,6 @@ private:
     // Opened and, when it held edits, answered: writes go out.
     bool m_diarioPronto = false;
     bool m_falhaDeEscritaDita = false;
+    // A pause after the last write: the journal tidies up then.
+    QTimer* m_pausaDoDiario = nullptr;
 };
