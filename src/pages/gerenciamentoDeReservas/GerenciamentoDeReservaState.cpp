@@ -5,22 +5,21 @@
 #include "arquivos/VagasCsv.h"
 #include "arquivos/VagasPlanilha.h"
 #include "core/Failure.h"
+#include "core/Plural.h"
 #include "models/OrdemDasVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "repositories/ReservaRepository.h"
-#include "core/Plural.h"
 #include "services/AuthService.h"
 #include "services/DiarioDeAlteracoes.h"
 #include "services/FalhaDoDiario.h"
 #include "services/StorageService.h"
 
-#include <QStandardPaths>
-#include <QTimer>
-
 #include <QMetaObject>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
