@@ -13,8 +13,8 @@ PACKAGES=(
   # the toolkit's own texts in Brazilian Portuguese (qtbase_pt_BR.qm); the .xlsx export; the
   # .xlsx import's zip reader and XML parser
   qt6-translations-l10n libxlsxwriter-dev libzip-dev libexpat1-dev
-  # the stand-in API
-  libcpp-httplib-dev libsqlite3-dev libsodium-dev libssl-dev
+  # the journal of pending edits (SQLite); the stand-in API
+  libsqlite3-dev libcpp-httplib-dev libsodium-dev libssl-dev
   # tests and benchmarks: a real Secret Service on a private session bus, a virtual display
   gnome-keyring dbus dbus-x11 libgtest-dev libbenchmark-dev xvfb xauth sqlite3
   # fonts, so text renders the same on a bare machine

@@ -98,6 +98,8 @@ void AppRoot::closeEvent(QCloseEvent* event) {
         Qt::QueuedConnection);
     pergunta.exec();
     if (pergunta.clickedButton() == fechar) {
+        // Closing drops them, as the administrator chose: they are not offered again.
+        descartarAlteracoesNaoSalvas();
         event->accept();
     } else {
         event->ignore();

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 qsizetype AlteracoesPendentes::posicaoDe(quint64 numero) const {
     const auto at = std::lower_bound(m_numeros.cbegin(), m_numeros.cend(), numero);
@@ -50,6 +51,7 @@ void AlteracoesPendentes::adicionar(ParkingSpaceModel vaga, const ParkingSpaceMo
     }
     ++porVaga.quantas;
     porVaga.ultima = m_proximo;
+    mudou(vaga.id());
     m_registros.append(std::move(vaga));
     m_numeros.append(m_proximo++);
     ++m_geracao;
@@ -60,6 +62,7 @@ void AlteracoesPendentes::retirar(qsizetype posicao) {
     const quint64 numero = m_numeros.at(posicao);
     m_registros.removeAt(posicao);
     m_numeros.removeAt(posicao);
+    mudou(id);
     const auto vaga = m_porVaga.find(id);
     if (vaga == m_porVaga.end()) {
         return;
@@ -102,8 +105,10 @@ void AlteracoesPendentes::desconhecer(quint64 numero) {
     if (posicao < 0) {
         return;
     }
-    PorVaga& vaga = m_porVaga[m_registros.at(posicao).id()];
+    const QString& id = m_registros.at(posicao).id();
+    PorVaga& vaga = m_porVaga[id];
     marcar(vaga, vaga.conflito, numero);
+    mudou(id);
 }
 
 void AlteracoesPendentes::marcar(PorVaga& vaga, std::optional<ParkingSpaceModel> conflito, quint64 desconhecida) {
@@ -131,6 +136,7 @@ void AlteracoesPendentes::levar(const QString& id, PorVaga& vaga, const ParkingS
     }
     vaga.base = api;
     marcar(vaga, std::nullopt, vaga.desconhecida);
+    mudou(id);
 }
 
 bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& api) {
@@ -141,6 +147,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
     bool mudou = false;
     if (const quint64 numero = vaga->desconhecida) {
         mudou = true;
+        this->mudou(id);
         marcar(*vaga, vaga->conflito, 0);
         const ParkingSpaceModel* enviada = registro(numero);
         if (enviada && ConciliacaoDeVagas::iguais(*enviada, api)) {
@@ -155,6 +162,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
     if (!vaga->base) {
         // Edited while not shown: from now on, made on this value.
         vaga->base = api;
+        this->mudou(id);
         return mudou;
     }
     const ParkingSpaceModel& ultima = m_registros.at(posicaoDe(vaga->ultima));
@@ -164,6 +172,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
         if (vaga->conflito) {
             marcar(*vaga, std::nullopt, vaga->desconhecida);
             mudou = true;
+            this->mudou(id);
         }
         break;
     case ConciliacaoDeVagas::Desfecho::Mesclar:
@@ -174,6 +183,7 @@ bool AlteracoesPendentes::conciliar(const QString& id, const ParkingSpaceModel& 
         if (!vaga->conflito || !ConciliacaoDeVagas::iguais(*vaga->conflito, api)) {
             marcar(*vaga, api, vaga->desconhecida);
             mudou = true;
+            this->mudou(id);
         }
         break;
     }
@@ -193,6 +203,7 @@ bool AlteracoesPendentes::manter(const QString& id) {
 void AlteracoesPendentes::recusar(const QString& id, QString motivo) {
     if (pendente(id)) {
         m_recusas.insert(id, std::move(motivo));
+        mudou(id);
     }
 }
 
@@ -204,6 +215,9 @@ void AlteracoesPendentes::descartar() {
     m_conflitos = 0;
     m_desconhecidas = 0;
     ++m_geracao;
+    if (m_acompanhar) {
+        m_mudancas = Mudancas{{}, true};
+    }
 }
 
 void AlteracoesPendentes::descartar(const QString& id) {
@@ -226,6 +240,26 @@ void AlteracoesPendentes::descartar(const QString& id) {
     m_porVaga.remove(id);
     m_recusas.remove(id);
     ++m_geracao;
+    mudou(id);
+}
+
+bool AlteracoesPendentes::restaurarConflito(const QString& id, const ParkingSpaceModel& api) {
+    const auto vaga = m_porVaga.find(id);
+    if (vaga == m_porVaga.end()) {
+        return false;
+    }
+    marcar(*vaga, api, vaga->desconhecida);
+    mudou(id);
+    return true;
+}
+
+void AlteracoesPendentes::acompanharMudancas(bool acompanhar) {
+    m_acompanhar = acompanhar;
+    m_mudancas = Mudancas();
+}
+
+AlteracoesPendentes::Mudancas AlteracoesPendentes::tomarMudancas() {
+    return std::exchange(m_mudancas, Mudancas());
 }
 
 AlteracoesPendentes::Retrato AlteracoesPendentes::retratar(const QStringList& ids) const {
@@ -281,6 +315,7 @@ void AlteracoesPendentes::restaurar(const Retrato& retrato, const std::set<quint
     // The spaces' entries of now leave the list.
     QSet<QString> comEntradas;
     for (const QString& id : retrato.ids) {
+        mudou(id);
         if (const auto porVaga = m_porVaga.constFind(id); porVaga != m_porVaga.cend()) {
             comEntradas.insert(id);
             esquecer(*porVaga);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,10 @@
 // API accepted, whatever happened to the list meanwhile. The generation tells whether the
 // administrator changed the list (an edit, a discard) since a given moment; entries taken
 // out because the API accepted them do not count as such a change.
+//
+// While followed (acompanharMudancas), the list also keeps which spaces' pending state
+// (entries, base, marks) changed since they were last taken (tomarMudancas), so that a copy
+// kept elsewhere can be brought up to date space by space, whatever changed them.
 class AlteracoesPendentes {
 public:
     // What the list holds for some spaces at one moment, to be put back later (an undo): their
@@ -43,6 +48,13 @@ public:
         std::vector<Vaga> marcas;
         QList<ParkingSpaceModel> registros;  // in the list's order
         QList<quint64> numeros;
+    };
+
+    // The spaces whose pending state changed: each id once, or every space at once.
+    struct Mudancas {
+        QSet<QString> ids;
+        bool todas = false;
+        bool vazias() const { return !todas && ids.isEmpty(); }
     };
 
     const QList<ParkingSpaceModel>& registros() const { return m_registros; }
@@ -107,6 +119,14 @@ public:
     void descartar();
     // Drops the edits of one space.
     void descartar(const QString& id);
+    // A conflict the space `id` was in when its edits were kept (see conflito()), restored
+    // with them. False when the space has no edits.
+    bool restaurarConflito(const QString& id, const ParkingSpaceModel& api);
+
+    // Whether changes are kept for tomarMudancas (off: nothing is kept).
+    void acompanharMudancas(bool acompanhar);
+    // The changes since the last call, taken out.
+    Mudancas tomarMudancas();
 
 private:
     struct PorVaga {
@@ -122,6 +142,11 @@ private:
     void levar(const QString& id, PorVaga& vaga, const ParkingSpaceModel& api);
     void marcar(PorVaga& vaga, std::optional<ParkingSpaceModel> conflito, quint64 desconhecida);
     void esquecer(const PorVaga& vaga);
+    void mudou(const QString& id) {
+        if (m_acompanhar && !m_mudancas.todas) {
+            m_mudancas.ids.insert(id);
+        }
+    }
 
     QList<ParkingSpaceModel> m_registros;
     QList<quint64> m_numeros;  // increasing
@@ -132,4 +157,6 @@ private:
     int m_desconhecidas = 0;
     quint64 m_proximo = 1;
     quint64 m_geracao = 0;
+    bool m_acompanhar = false;
+    Mudancas m_mudancas;
 };

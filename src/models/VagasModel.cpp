@@ -118,7 +118,7 @@ void VagasModel::carregar(QList<ParkingSpaceModel> vagas, std::optional<quint64>
     }
     beginResetModel();
     trocarLista(std::move(vagas));
-    const bool conciliou = conciliarPendentes(nullptr);
+    const bool conciliou = conciliarPendentes(nullptr, marca);
     recontar();
     endResetModel();
     Q_EMIT resumoAlterado();
@@ -144,7 +144,7 @@ void VagasModel::trocarLista(QList<ParkingSpaceModel> vagas) {
     m_carregado = true;
 }
 
-bool VagasModel::conciliarPendentes(std::vector<char>* mudou) {
+bool VagasModel::conciliarPendentes(std::vector<char>* mudou, std::optional<quint64> marca) {
     if (m_pendentes.isEmpty()) {
         return false;
     }
@@ -152,6 +152,9 @@ bool VagasModel::conciliarPendentes(std::vector<char>* mudou) {
     for (const QString& id : m_pendentes.ids()) {
         const int linha = linhaDe(id);
         const quint64 semResposta = m_pendentes.desconhecida(id);
+        if (semResposta && marca && m_semRespostaDesde.value(semResposta, 0) > *marca) {
+            continue;  // read before the request was lost: the next read tells
+        }
         if (linha < 0 || !m_pendentes.conciliar(id, m_confirmadas.at(linha))) {
             continue;
         }
@@ -280,7 +283,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
             m_alterada[static_cast<size_t>(i)] = alteradas.contains(m_confirmadas.at(i).id());
         }
         m_alteradas = quantas;
-        conciliarPendentes(nullptr);
+        conciliarPendentes(nullptr, marca);
         recontar();
         endResetModel();
         Q_EMIT resumoAlterado();
@@ -330,7 +333,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
         }
     }
 
-    const bool conciliou = conciliarPendentes(&mudou);
+    const bool conciliou = conciliarPendentes(&mudou, marca);
     if (renomeada) {
         Q_EMIT nomesAlterados();
     }
@@ -637,8 +640,24 @@ void VagasModel::desconhecer(quint64 numero) {
     if (linha >= 0) {
         mostrarDeNovo(linha);
     }
+    // Loads under way began before: their replies cannot tell.
+    m_semRespostaDesde.insert(numero, ++m_aceitas);
     Q_EMIT entradaSemResposta(numero);
     Q_EMIT pendentesAlterados();
+}
+
+bool VagasModel::esperaLeitura(quint64 marca) {
+    bool espera = false;
+    for (auto it = m_semRespostaDesde.begin(); it != m_semRespostaDesde.end();) {
+        const ParkingSpaceModel* registro = m_pendentes.registro(it.key());
+        if (!registro || m_pendentes.desconhecida(registro->id()) != it.key()) {
+            it = m_semRespostaDesde.erase(it);  // told since
+            continue;
+        }
+        espera = espera || it.value() > marca;
+        ++it;
+    }
+    return espera;
 }
 
 void VagasModel::manter(const QStringList& ids) {
@@ -652,9 +671,12 @@ void VagasModel::manter(const QStringList& ids) {
             }
         }
     }
-    if (!algum) {
-        return;
+    if (algum) {
+        mostrarPendentesDeNovo(mudou);
     }
+}
+
+void VagasModel::mostrarPendentesDeNovo(const std::vector<char>& mudou) {
     sinalizar(mudou);
     recontar();
     Q_EMIT resumoAlterado();
@@ -690,9 +712,60 @@ void VagasModel::restaurar(const AlteracoesPendentes::Retrato& retrato, const st
 }
 
 void VagasModel::usarValorDaApi(const QStringList& ids) {
+    // One change of the list for all of them.
+    std::vector<char> mudou(static_cast<size_t>(m_confirmadas.size()), 0);
+    bool algum = false;
     for (const QString& id : ids) {
-        if (m_pendentes.conflito(id)) {
-            descartar(id);
+        if (!m_pendentes.conflito(id)) {
+            continue;
+        }
+        algum = true;
+        m_pendentes.descartar(id);
+        if (const int linha = linhaDe(id); linha >= 0) {
+            m_pendente[static_cast<size_t>(linha)] = 0;
+            mudou[static_cast<size_t>(linha)] = 1;
         }
     }
+    if (algum) {
+        mostrarPendentesDeNovo(mudou);
+    }
+}
+
+void VagasModel::recuperar(const Recuperadas& recuperadas) {
+    if (recuperadas.edicoes.isEmpty()) {
+        return;
+    }
+    for (const Recuperadas::Edicao& edicao : recuperadas.edicoes) {
+        const auto vaga = recuperadas.vagas.constFind(edicao.vaga.id());
+        const ParkingSpaceModel* base = vaga != recuperadas.vagas.cend() && vaga->base ? &*vaga->base : nullptr;
+        m_pendentes.adicionar(edicao.vaga, base);
+        if (edicao.semResposta) {
+            m_pendentes.desconhecer(m_pendentes.numeros().last());
+        }
+    }
+    // The marks once every entry is in (an edit added to a refused space starts it over).
+    for (auto vaga = recuperadas.vagas.cbegin(); vaga != recuperadas.vagas.cend(); ++vaga) {
+        if (!m_pendentes.pendente(vaga.key())) {
+            continue;
+        }
+        if (vaga->conflito) {
+            m_pendentes.restaurarConflito(vaga.key(), *vaga->conflito);
+        }
+        if (!vaga->recusa.isNull()) {
+            m_pendentes.recusar(vaga.key(), vaga->recusa);
+        }
+    }
+    std::vector<char> mudou(static_cast<size_t>(m_confirmadas.size()), 0);
+    for (auto vaga = recuperadas.vagas.cbegin(); vaga != recuperadas.vagas.cend(); ++vaga) {
+        if (const int linha = linhaDe(vaga.key()); linha >= 0) {
+            m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(vaga.key());
+            mudou[static_cast<size_t>(linha)] = 1;
+        }
+    }
+    // What the API holds now against what each edit was made on.
+    conciliarPendentes(&mudou);
+    sinalizar(mudou);
+    recontar();
+    Q_EMIT resumoAlterado();
+    Q_EMIT pendentesAlterados();
 }

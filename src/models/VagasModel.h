@@ -106,6 +106,9 @@ public:
     void descartar(const QString& id);
     // The request of entry `numero` got no answer.
     void desconhecer(quint64 numero);
+    // Whether an entry whose request got no answer waits for a read begun after `marca` (a
+    // load's mark) to tell whether the API holds it.
+    bool esperaLeitura(quint64 marca);
     // "Manter minha alteração" / "Usar o valor da API" for those of the spaces `ids` that are
     // in conflict.
     void manter(const QStringList& ids);
@@ -118,6 +121,31 @@ public:
     void restaurar(const AlteracoesPendentes::Retrato& retrato, const std::set<quint64>& aceitas);
     // The sentence said of the space's conflict: "conflito: na API agora Ocupado, andar 2, Elétrico".
     static QString textoDoConflito(const ParkingSpaceModel& naApi);
+
+    // Pending edits kept from an earlier run: the entries in the order in which they were
+    // made (`semResposta`: the entry whose request got no answer), and each space's base and
+    // marks.
+    struct Recuperadas {
+        struct Edicao {
+            ParkingSpaceModel vaga;
+            bool semResposta = false;
+        };
+        struct Vaga {
+            std::optional<ParkingSpaceModel> base;
+            std::optional<ParkingSpaceModel> conflito;
+            QString recusa;  // null when not refused
+        };
+        QList<Edicao> edicoes;
+        QHash<QString, Vaga> vagas;
+    };
+    // Those edits are pending again, after the ones pending now, with their marks; the shown
+    // spaces among them meet what the API holds now as a read does (see
+    // AlteracoesPendentes::conciliar), the others when their location is shown.
+    void recuperar(const Recuperadas& recuperadas);
+    // Which spaces' pending state changed since the last call (see
+    // AlteracoesPendentes::tomarMudancas); kept only while followed.
+    void acompanharMudancas(bool acompanhar) { m_pendentes.acompanharMudancas(acompanhar); }
+    AlteracoesPendentes::Mudancas tomarMudancas() { return m_pendentes.tomarMudancas(); }
 
 Q_SIGNALS:
     // The counts of resumo() changed.
@@ -145,9 +173,13 @@ private:
     // The acceptances newer than `marca` over the reply `vagas`.
     void aplicarAceitasDepois(QList<ParkingSpaceModel>& vagas, quint64 marca) const;
     // Meets the pending edits of the shown spaces with what the API holds; sets `mudou` for
-    // each row whose marks or value changed. Whether any did.
-    bool conciliarPendentes(std::vector<char>* mudou);
+    // each row whose marks or value changed. Whether any did. A read begun with `marca` leaves
+    // alone the spaces whose request got no answer after it began: it cannot tell whether the
+    // API applied it.
+    bool conciliarPendentes(std::vector<char>* mudou, std::optional<quint64> marca = std::nullopt);
     void sinalizar(const std::vector<char>& mudou);
+    // The pending edits of the rows `mudou` changed: shown again, counted again, said.
+    void mostrarPendentesDeNovo(const std::vector<char>& mudou);
     void trocarLista(QList<ParkingSpaceModel> vagas);
     // The fingerprints of the reply's order, the next piece of them.
     void prepararImpressoes();
@@ -176,8 +208,8 @@ private:
     // The row of each id, made on the first look-up by id after a load.
     mutable QHash<QString, int> m_linhas;
     mutable bool m_indexado = false;
-    // Acceptances while loads run, each numbered, for the loads whose mark is older; the
-    // marks of the loads under way.
+    // Acceptances while loads run, each numbered, for the loads whose mark is older (requests
+    // that got no answer take a number too); the marks of the loads under way.
     struct Aceita {
         quint64 numero;
         ParkingSpaceModel vaga;
@@ -185,4 +217,6 @@ private:
     std::vector<Aceita> m_aceitasDuranteCargas;
     quint64 m_aceitas = 0;
     std::multiset<quint64> m_cargas;
+    // For each entry whose request got no answer: the mark a load must be at least to tell.
+    QHash<quint64, quint64> m_semRespostaDesde;
 };

@@ -6,4 +6,5 @@ AuthService::AuthService(AuthRepository& repository) : authRepository(repository
 
 QCoro::Task<void> AuthService::login(QString email, QString password) {
     co_await authRepository.login(email, password);
+    m_email = email.trimmed();
 }

@@ -5,6 +5,7 @@ accessible name on the AT-SPI bus, every key through XTEST, every message read f
 """
 
 import os
+import re
 import signal
 import sqlite3
 import time
@@ -439,6 +440,72 @@ def undo_redo(d):
     wait_until("nothing left to undo", lambda: undo.get_description() == "Nada a desfazer (Ctrl+Z)")
 
 
+def recover_after_kill(d):
+    """Two spaces edited one by one and twenty in one bulk edit, then the program killed before
+    "Salvar Alterações": at the next sign-in it offers the edits, "Recuperar" brings them back
+    pending on their location, and a save sends every one of them to the API."""
+    signed_in(d)
+    location = next(loc for loc in d.locations() if loc["name"] == "Estacionamento Central Paulista")
+    spaces = {s["name"]: s for s in location["parkingSpaces"]}
+    choose_location(d, location)
+    first = d.tab_to("table cell", None)
+    one_by_one = [first[3].split(", ")[0]]
+    edit_current_space(d, one_by_one[0])
+    since = d.mark()
+    d.key("Right")
+    one_by_one.append(d.wait_focus("table cell", "", since)[3].split(", ")[0])
+    edit_current_space(d, one_by_one[1])
+
+    # The next twenty, selected with Shift+Right, moved to floor 77 together.
+    d.key("Right")
+    d.key(*["shift+Right"] * 19)
+    d.find("label", "20 vagas selecionadas")
+    d.focus(d.find("push button", "Editar selecionadas"))
+    d.key("Return")
+    d.focus(d.find("check box", "Alterar o andar"))
+    d.key("space")
+    d.type_into(d.find("text", "Andar"), "77")
+    d.focus(d.find("push button", "Aplicar"))
+    d.key("Return")
+    d.gone("check box", "Alterar o andar")
+    d.activate()
+    d.find("label", "22 alterações pendentes")
+
+    def pending():
+        """The spaces in sight marked pending."""
+        return {c.get_name().split(", ")[0] for c in d.find_all("table cell")
+                if c.get_name().endswith(", alteração pendente")}
+    check(pending(), "no pending space in sight")
+
+    d.kill_and_start_again()
+    signed_in(d)
+    question = d.find("label", lambda n: re.fullmatch(
+        r"Há 22 alterações não salvas de \d\d/\d\d/\d{4} \d\d:\d\d\. Recuperar\?", n) is not None).get_name()
+    d.find("push button", "Descartar")
+    d.focus(d.find("push button", "Recuperar"))
+    d.key("Return")
+    d.gone("label", question)
+    d.activate()
+    # On their location, which shows by itself.
+    d.find("label", "22 alterações pendentes")
+    # The grid starts again at its top, where the two edited one by one are.
+    wait_until("the recovered edits in the grid", lambda: set(one_by_one) <= pending())
+    since = d.mark()
+    d.focus(d.find("push button", "Salvar Alterações"))
+    d.key("Return")
+    d.wait_message("Alterações salvas com sucesso!", since)
+    d.find("label", "Nenhuma alteração pendente")
+    after = {s["id"]: s for loc in d.locations() for s in loc["parkingSpaces"]}
+    for n in one_by_one:
+        before = spaces[n]
+        check(after[before["id"]] == dict(before, isOccupied=not before["isOccupied"]),
+              f"the API holds {after[before['id']]} for {n}")
+    bulk = [s for n, s in spaces.items() if n not in one_by_one and after[s["id"]] != s]
+    check(len(bulk) == 20, f"the save changed {len(bulk)} spaces besides the two edited one by one")
+    for space in bulk:
+        check(after[space["id"]] == dict(space, floor=77), f"the API holds {after[space['id']]} for {space['name']}")
+
+
 def tab_cycle(d, start):
     """Tab from `start` round to it again: each control reached, as (role, name, description)."""
     d.focus(start)
@@ -652,7 +719,8 @@ def prizes(d):
 
 
 FLOWS = {f.__name__: f for f in (sign_in, refused_sign_in, grid_edit, pending_edits, read_again, import_spreadsheet,
-                                  stop_save, undo_redo, keyboard_and_reader, sign_up_and_back, side_menus, prizes)}
+                                  stop_save, undo_redo, recover_after_kill, keyboard_and_reader, sign_up_and_back,
+                                  side_menus, prizes)}
 
 if __name__ == "__main__":
     run(FLOWS)

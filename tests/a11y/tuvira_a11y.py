@@ -12,6 +12,7 @@ the AT-SPI bus is started on demand, and an unlocked gnome-keyring for the token
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -141,7 +142,19 @@ class Desktop:
         check(line.startswith("listening on "), f"tuvira-api did not start: {line!r}")
         return line[len("listening on "):]
 
+    def kill_and_start_again(self):
+        """Ends the program with SIGKILL, as a crash or a power cut ends it, and starts it again
+        against the same API, in the same session (the same user's files)."""
+        os.kill(self.admin.pid, signal.SIGKILL)
+        self.admin.wait()
+        if self._listener is not None:
+            for kind in EVENT_KINDS:
+                self._listener.deregister(kind)
+            self._listener = None
+        self._start_admin(self._admin_binary)
+
     def _start_admin(self, admin_binary):
+        self._admin_binary = admin_binary
         env = dict(os.environ)
         env.update({
             "QT_QPA_PLATFORM": "xcb",

@@ -647,6 +647,33 @@ private slots:
         QCOMPARE(novoArranjo.size(), 1);
         QCOMPARE(p.grade.rowCount(), 13);
     }
+
+    // A request that got no answer may have been applied; only a read that began after it was
+    // lost can tell. One begun before (its reply may be older than the request) leaves the
+    // space pending with its mark, and says a read is still awaited.
+    void aReadBegunBeforeALostRequestCannotSettleIt() {
+        VagasModel vagas;
+        const ParkingSpaceModel antes = vaga(QStringLiteral("s1"), 0, QStringLiteral("Vaga 1"), false, QStringLiteral("Pcd"));
+        const ParkingSpaceModel enviada = vaga(QStringLiteral("s1"), 5, QStringLiteral("Vaga 1"), false, QStringLiteral("Pcd"));
+        vagas.carregar({antes});
+        vagas.editar(enviada);
+        const quint64 numero = vagas.pendentes().numeros().constFirst();
+        const quint64 lidaAntes = vagas.comecarCarga();  // a read leaves, then the request is lost
+        vagas.desconhecer(numero);
+        QVERIFY(vagas.esperaLeitura(lidaAntes));
+        vagas.atualizar({antes}, lidaAntes);  // read by the API before the request came
+        QVERIFY(vagas.index(0).data(Role::DesconhecidoRole).toBool());
+        QVERIFY(vagas.index(0).data(Role::PendenteRole).toBool());
+        QVERIFY(vagas.esperaLeitura(lidaAntes));
+
+        const quint64 lidaDepois = vagas.comecarCarga();
+        QVERIFY(!vagas.esperaLeitura(lidaDepois));
+        vagas.atualizar({enviada}, lidaDepois);  // the API holds what was sent: accepted
+        QVERIFY(!vagas.index(0).data(Role::PendenteRole).toBool());
+        QVERIFY(!vagas.index(0).data(Role::DesconhecidoRole).toBool());
+        QCOMPARE(vagas.confirmada(0).floor(), 5);
+        QVERIFY(!vagas.esperaLeitura(lidaAntes));
+    }
 };
 
 QTEST_MAIN(TstModelosDeVagas)

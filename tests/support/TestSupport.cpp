@@ -48,6 +48,12 @@ QString closedPortUrl() {
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
+QByteArray espacoJson(const QString& id, const ParkingSpaceModel& vaga) {
+    return QByteArray(R"({"id":")") + id.toUtf8() + R"(","floor":)" + QByteArray::number(vaga.floor()) +
+           R"(,"name":")" + vaga.name().toUtf8() + R"(","isOccupied":)" + (vaga.isOccupied() ? "true" : "false") +
+           R"(,"type":")" + vaga.type().toUtf8() + "\"}";
+}
+
 }  // namespace testsupport
 
 DiagnosticsCapture::DiagnosticsCapture() {

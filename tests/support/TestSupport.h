@@ -2,6 +2,7 @@
 
 #include "app/Diagnostics.h"
 #include "core/Failure.h"
+#include "models/ParkingSpaceModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,6 +53,9 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 // "http://127.0.0.1:PORT" for a loopback port where nobody listens.
 QString closedPortUrl();
+
+// A space as the API's locations reply writes it.
+QByteArray espacoJson(const QString& id, const ParkingSpaceModel& vaga);
 
 // Writes at `caminho` a CSV file of spaces' edits of at least `bytes` bytes (the same row
 // over and over), long enough that its reading can be watched and stopped; false when it

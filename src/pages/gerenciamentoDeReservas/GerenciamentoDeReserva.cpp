@@ -27,6 +27,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,11 +156,38 @@ GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
             bar->show(text);
         }
     });
+    connect(m_state, &GerenciamentoDeReservaState::recuperacaoOferecida, this,
+            &GerenciamentoDeReserva::perguntarRecuperacao);
     // F5 reads the shown location again, from anywhere on the screen but a dialog.
     Atalho::criar(QKeySequence(Qt::Key_F5), this, [this] { m_state->atualizar(); })
         ->setObjectName(QStringLiteral("atalhoAtualizar"));
     mostrarEstabelecimentos();
     mostrarCarga();
+}
+
+void GerenciamentoDeReserva::perguntarRecuperacao(int quantas, const QDateTime& maisRecente) {
+    // Over the window, which waits for the answer; Escape answers nothing, as either answer
+    // changes the edits for good.
+    auto* pergunta = new QMessageBox(QMessageBox::Question, QStringLiteral("Alterações não salvas"),
+                                     GerenciamentoDeReservaState::textoDaRecuperacao(quantas, maisRecente),
+                                     QMessageBox::NoButton, window());
+    pergunta->setObjectName(QStringLiteral("perguntaDeRecuperacao"));
+    QPushButton* recuperar = pergunta->addButton(QStringLiteral("Recuperar"), QMessageBox::AcceptRole);
+    recuperar->setObjectName(QStringLiteral("recuperarButton"));
+    recuperar->setAccessibleName(recuperar->text());
+    QPushButton* descartar = pergunta->addButton(QStringLiteral("Descartar"), QMessageBox::DestructiveRole);
+    descartar->setObjectName(QStringLiteral("descartarGuardadasButton"));
+    descartar->setAccessibleName(descartar->text());
+    pergunta->setDefaultButton(recuperar);
+    pergunta->setAttribute(Qt::WA_DeleteOnClose);
+    connect(pergunta, &QMessageBox::buttonClicked, this, [this, recuperar, descartar](QAbstractButton* botao) {
+        if (botao == recuperar) {
+            m_state->recuperarAlteracoes();
+        } else if (botao == descartar) {
+            m_state->descartarAlteracoesGuardadas();
+        }
+    });
+    pergunta->open();
 }
 
 void GerenciamentoDeReserva::mostrarEstabelecimentos() {

@@ -10,6 +10,7 @@ class ListaDeVagas;
 class PainelDeVagas;
 class QColor;
 class QComboBox;
+class QDateTime;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void descartarAlteracoesPendentes();
 
 private:
+    // Edits left by an earlier run: "Recuperar" or "Descartar".
+    void perguntarRecuperacao(int quantas, const QDateTime& maisRecente);
     void mostrarEstabelecimentos();
     void mostrarCarga();
     void criarAreaDasVagas();

@@ -12,11 +12,16 @@
 #include "models/VagasModel.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "repositories/ReservaRepository.h"
+#include "services/AuthService.h"
+#include "services/DiarioDeAlteracoes.h"
+#include "services/FalhaDoDiario.h"
 #include "services/StorageService.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -63,6 +68,19 @@ GerenciamentoDeReservaState::GerenciamentoDeReservaState(QObject* parent)
       m_visiveis(new VagasFiltradas(m_vagas, this)),
       m_envio(new EnvioDeAlteracoes(storageService, m_vagas, this)),
       m_historico(new HistoricoDeAlteracoes(m_vagas, this)) {
+    // The journal of the administrator signed in, against this API. Connected before anyone
+    // else hears of a change of the pending list, so that it is written before it shows.
+    const QString email = locator().isRegistered<AuthService>() ? locator().get<AuthService>().email() : QString();
+    if (!email.isEmpty()) {
+        m_diario = std::make_unique<DiarioDeAlteracoes>(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), Settings::apiBaseUrl(), email);
+        m_vagas->acompanharMudancas(true);
+        connect(m_vagas, &VagasModel::pendentesAlterados, this, [this] { guardarNoDiario(); });
+        m_pausaDoDiario = new QTimer(this);
+        m_pausaDoDiario->setSingleShot(true);
+        m_pausaDoDiario->setInterval(2000);
+        connect(m_pausaDoDiario, &QTimer::timeout, this, [this] { m_diario->arrumar(); });
+    }
     connect(m_envio, &EnvioDeAlteracoes::messageRequested, this, &GerenciamentoDeReservaState::messageRequested);
     // A request that got no answer may have been applied: what the API holds is read again
     // once the pass has ended.
@@ -155,6 +173,87 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadEstabelecimentos() {
     m_estabelecimentos = std::move(locations);
     Q_EMIT estabelecimentosChanged();
     setLoading(false);
+    abrirDiario();
+}
+
+GerenciamentoDeReservaState::~GerenciamentoDeReservaState() = default;
+
+void GerenciamentoDeReservaState::abrirDiario() {
+    if (!m_diario || m_diarioPronto) {
+        return;
+    }
+    try {
+        m_diario->abrir();
+    } catch (const FalhaDoDiario& falha) {
+        Q_EMIT messageRequested(QStringLiteral("Não foi possível ler as alterações guardadas: ") + falha.text());
+    }
+    const DiarioDeAlteracoes::Guardadas& guardadas = m_diario->guardadas();
+    if (guardadas.vazias()) {
+        m_diarioPronto = true;
+        guardarNoDiario();
+        return;
+    }
+    Q_EMIT recuperacaoOferecida(static_cast<int>(guardadas.pendentes.edicoes.size()),
+                                QDateTime::fromMSecsSinceEpoch(guardadas.maisRecente()));
+}
+
+QString GerenciamentoDeReservaState::textoDaRecuperacao(int quantas, const QDateTime& maisRecente) {
+    return Plural::frase(quantas, QStringLiteral("Há %n alteração não salva de %1. Recuperar?"),
+                         QStringLiteral("Há %n alterações não salvas de %1. Recuperar?"))
+        .arg(maisRecente.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+}
+
+void GerenciamentoDeReservaState::recuperarAlteracoes() {
+    if (!m_diario || m_diarioPronto) {
+        return;
+    }
+    const DiarioDeAlteracoes::Guardadas& guardadas = m_diario->guardadas();
+    const QString local = guardadas.localMaisRecente();
+    const qsizetype quantas = guardadas.pendentes.edicoes.size();
+    m_vagas->recuperar(guardadas.pendentes);
+    const QList<quint64>& numeros = m_vagas->pendentes().numeros();
+    m_diario->assumirGuardadas(numeros.mid(qMax<qsizetype>(0, numeros.size() - quantas)));
+    // Numbered anew: every space is written again.
+    m_diarioPronto = true;
+    guardarNoDiario(true);
+    if (m_estabelecimentoSelecionado < 0 && !local.isNull()) {
+        for (int i = 0; i < m_estabelecimentos.size(); ++i) {
+            if (m_estabelecimentos.at(i).id() == local) {
+                selecionarEstabelecimento(i);
+                break;
+            }
+        }
+    }
+}
+
+void GerenciamentoDeReservaState::descartarAlteracoesGuardadas() {
+    if (!m_diario || m_diarioPronto) {
+        return;
+    }
+    m_diario->assumirGuardadas({});
+    m_diarioPronto = true;
+    guardarNoDiario(true);
+}
+
+void GerenciamentoDeReservaState::guardarNoDiario(bool tudo) {
+    if (!m_diario || !m_diarioPronto) {
+        return;  // the changes wait, kept by the model
+    }
+    AlteracoesPendentes::Mudancas mudancas = m_vagas->tomarMudancas();
+    mudancas.todas = mudancas.todas || tudo;
+    try {
+        m_diario->guardar(m_vagas->pendentes(), mudancas, [this](const QString& id) {
+            return m_vagas->linhaDe(id) >= 0 ? m_localMostrado : QString();
+        });
+        m_falhaDeEscritaDita = false;
+        m_pausaDoDiario->start();
+    } catch (const FalhaDoDiario& falha) {
+        // The edits stay pending on screen; said once, until a write succeeds again.
+        if (!m_falhaDeEscritaDita) {
+            m_falhaDeEscritaDita = true;
+            Q_EMIT messageRequested(QStringLiteral("As alterações não estão sendo guardadas: ") + falha.text());
+        }
+    }
 }
 
 QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
@@ -188,11 +287,14 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     locations = QList<LocationModel>();
     std::vector<int> posicoes;
     OrdemDasVagas::ordenar(spaces, &posicoes);
+    m_localMostrado =
+        m_estabelecimentoSelecionado >= 0 ? m_estabelecimentos.at(m_estabelecimentoSelecionado).id() : QString();
     // Spaces with edits still pending show their last edit; the others what the API holds.
     m_vagas->carregar(std::move(spaces), marca);
     m_vagas->lembrarOrdemDaResposta(std::move(posicoes));
     m_falhaDaCarga = QString();
     setLoading(false);
+    lerDeNovoSeEsperam(marca);
 }
 
 void GerenciamentoDeReservaState::atualizar(bool automatica) {
@@ -241,6 +343,13 @@ QCoro::Task<void> GerenciamentoDeReservaState::lerDeNovo(bool automatica) {
     renovarEstabelecimentos(outcome.locations);
     outcome.locations = QList<LocationModel>();
     m_vagas->atualizar(std::move(spaces), marca);
+    lerDeNovoSeEsperam(marca);
+}
+
+void GerenciamentoDeReservaState::lerDeNovoSeEsperam(quint64 marca) {
+    if (m_vagas->esperaLeitura(marca)) {
+        QMetaObject::invokeMethod(this, [this] { atualizar(); }, Qt::QueuedConnection);
+    }
 }
 
 void GerenciamentoDeReservaState::renovarEstabelecimentos(const QList<LocationModel>& locations) {

@@ -11,11 +11,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
+class DiarioDeAlteracoes;
 class EnvioDeAlteracoes;
 class HistoricoDeAlteracoes;
+class QTimer;
 class StorageService;
 class VagasFiltradas;
 class VagasModel;
@@ -28,10 +33,17 @@ class VagasModel;
 // find and filter criteria in its proxy (visiveis()), and saving in the queue (envio()).
 // Loads run on their own and may overlap; each one touches the state only if the state
 // still exists when it ends.
+//
+// After a sign-in (AuthService::email), the pending edits are kept in the journal of that
+// administrator against this API (DiarioDeAlteracoes) before the screen shows them: every
+// change of the pending list is one write. Once the locations are loaded, edits kept by an
+// earlier run are offered (recuperacaoOferecida), and nothing is written until the
+// administrator answers; a journal that cannot be read or written is said on the message bar.
 class GerenciamentoDeReservaState : public QObject {
     Q_OBJECT
 public:
     explicit GerenciamentoDeReservaState(QObject* parent = nullptr);
+    ~GerenciamentoDeReservaState() override;
 
     StorageService& storageService;
 
@@ -89,6 +101,13 @@ public:
     // is queued as an edit in the dialog. Spaces no longer shown are left alone; an edit
     // that keeps every value queues nothing.
     void editarEmLote(const QStringList& ids, const EdicaoEmLote& edicao);
+    // The answer to recuperacaoOferecida: "Recuperar" makes the kept edits pending again, with
+    // their marks, and shows the location of the newest one when none is chosen; "Descartar"
+    // drops them from the journal.
+    void recuperarAlteracoes();
+    void descartarAlteracoesGuardadas();
+    // "Há 1 alteração não salva de 16/12/2026 14:02. Recuperar?"
+    static QString textoDaRecuperacao(int quantas, const QDateTime& maisRecente);
     // The shown (filtered) spaces as a CSV file.
     QByteArray exportarCsv() const;
     // The same rows as an .xlsx workbook written to `caminho`; raises a Failure with the
@@ -108,6 +127,10 @@ Q_SIGNALS:
     void lendoChanged(bool lendo);
     // An automatic read failed with `text`; a null text when one succeeded again.
     void leituraAutomaticaFalhou(const QString& text);
+    // An earlier run of this administrator against this API left `quantas` edits not saved,
+    // the newest made at `maisRecente`: answered by recuperarAlteracoes() or
+    // descartarAlteracoesGuardadas().
+    void recuperacaoOferecida(int quantas, const QDateTime& maisRecente);
 
 private:
     // Rows of the shown spaces that the filters let through (null when none is set).
@@ -119,10 +142,18 @@ private:
     // one is found again by its id.
     void renovarEstabelecimentos(const QList<LocationModel>& locations);
     void onVagaEditada(ParkingSpaceModel vaga);
+    // A request that got no answer after the load or read begun with `marca` began: read again,
+    // which can tell whether the API holds it.
+    void lerDeNovoSeEsperam(quint64 marca);
     // How a step names the space `id`: its name as shown (or as last edited, when not shown).
     QString nomeDaVaga(const QString& id) const;
     // A step over the spaces `ids`: "<verbo> Vaga 3" for one, "<verbo> N vagas" for more.
     QString passoSobre(const QString& verbo, const QStringList& ids) const;
+
+    // The journal is opened once the locations are loaded, and what it holds offered.
+    void abrirDiario();
+    // Writes the spaces whose pending state changed (every one with `tudo`).
+    void guardarNoDiario(bool tudo = false);
 
     void setLoading(bool loading);
     void reportLoadFailure(const QString& failure);
@@ -139,4 +170,12 @@ private:
     VagasFiltradas* m_visiveis;
     EnvioDeAlteracoes* m_envio;
     HistoricoDeAlteracoes* m_historico;
+    // The location whose spaces the model shows (null when none).
+    QString m_localMostrado;
+    std::unique_ptr<DiarioDeAlteracoes> m_diario;
+    // Opened and, when it held edits, answered: writes go out.
+    bool m_diarioPronto = false;
+    bool m_falhaDeEscritaDita = false;
+    // A pause after the last write: the journal tidies up then.
+    QTimer* m_pausaDoDiario = nullptr;
 };

@@ -138,9 +138,7 @@ private:
                     continue;
                 }
                 const ParkingSpaceModel& v = espaco.valor;
-                json += (primeiro ? "" : ",") + QByteArray(R"({"id":")") + id.toUtf8() + R"(","floor":)" +
-                        QByteArray::number(v.floor()) + R"(,"name":")" + v.name().toUtf8() + R"(","isOccupied":)" +
-                        (v.isOccupied() ? "true" : "false") + R"(,"type":")" + v.type().toUtf8() + "\"}";
+                json += (primeiro ? "" : ",") + testsupport::espacoJson(id, v);
                 primeiro = false;
             }
             json += "]}";
