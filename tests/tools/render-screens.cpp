@@ -8,7 +8,7 @@
 // registered as the program registers them, and nothing is sent while rendering.
 //
 // The scenes of the reservation screen ("GerenciamentoDeReserva-vagas", "-dialogo",
-// "-andar-invalido", "-menu", "-filtros", "-selecao", "-lendo") run against a scripted API on loopback inside this tool, with
+// "-andar-invalido", "-menu", "-filtros", "-selecao", "-lendo", "-recuperacao") run against a scripted API on loopback inside this tool, with
 // a token held in memory: the screen loads two sample locations and shows the first one.
 
 #include "app/AppRoot.h"
@@ -33,6 +33,9 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPainter>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -211,6 +214,11 @@ const std::map<QString, ReservationScene>& reservationScenes() {
                  return barra && barra->isVisible() && barra->value() > 0;
              });
          }}},
+        // Edits kept by an earlier run offered back at sign-in: the question over the screen.
+        {QStringLiteral("GerenciamentoDeReserva-recuperacao"),
+         {[](GerenciamentoDeReserva* screen) {
+             Q_EMIT estadoDe(screen)->recuperacaoOferecida(3, QDateTime(QDate(2026, 12, 16), QTime(14, 2)));
+         }}},
         // Pending edits and a selection of four spaces (two rows of two).
         {QStringLiteral("GerenciamentoDeReserva-selecao"),
          {[](GerenciamentoDeReserva* screen) {
@@ -251,7 +259,15 @@ bool renderReservationScene(const ReservationScene& scene, const QSize& size, co
         if (rendered) {
             scene.prepare(screen);
             QApplication::processEvents();
-            rendered = root.grab().save(file);
+            // A question the scene opened is a window of its own: drawn over the middle of the
+            // screen, where it opens.
+            QImage imagem = root.grab().toImage();
+            if (auto* pergunta = root.findChild<QMessageBox*>(); pergunta && pergunta->isVisible()) {
+                const QPixmap caixa = pergunta->grab();
+                QPainter pintor(&imagem);
+                pintor.drawPixmap((imagem.width() - caixa.width()) / 2, (imagem.height() - caixa.height()) / 2, caixa);
+            }
+            rendered = imagem.save(file);
         }
     }
     QApplication::processEvents();
