@@ -84,6 +84,8 @@ FIGURES = [  # (label, benchmark, pattern of the number)
     ("grid: read again unchanged, median ms", "grid", r"read again of the unchanged \d+ spaces: median ([\d.]+) ms"),
     ("grid: read again beyond the decode, median ms", "grid", r"the part after the decode[^:]*: median ([\d.]+) ms"),
     ("grid: read again to a load (x)", "grid", r"read again of the unchanged \d+ spaces: median .*?\), ([\d.]+)x"),
+    ("grid: bulk edit of 10,000, ms", "grid", r"apply a bulk edit: ([\d.]+) ms"),
+    ("grid: that bulk edit undone, ms", "grid", r"that bulk edit undone: ([\d.]+) ms"),
 ]
 
 def figure(side, bench, pattern):
