@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -149,6 +150,15 @@ bool JsonReader::holdsLargeBuffers() const {
     return m_pagesHeld;
 }
 
+std::span<std::byte> JsonReader::spareRoom(size_t bytes) {
+    // The tape: the largest buffer, written from its start by every parse.
+    const size_t tapeBytes = (m_parser.doc.capacity() + 3) * sizeof(std::uint64_t);
+    if (!m_pagesHeld || !m_parser.doc.tape || bytes > tapeBytes) {
+        return {};
+    }
+    return {reinterpret_cast<std::byte*>(m_parser.doc.tape.get()), bytes};
+}
+
 void JsonReader::giveBackLargeBuffers() {
     if (!m_pagesHeld) {
         return;
@@ -160,6 +170,11 @@ void JsonReader::giveBackLargeBuffers() {
     // The buffers stay allocated (address space only) with their advice; their memory goes
     // back, and the next large document is parsed into them again.
     forEachBuffer(m_parser, giveBackPages);
+    // So does what the records of the large loads left free in the heap, which is kept for
+    // the next load until now (see tuneAllocator).
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QString JsonReader::typeName(element value) {

@@ -6,6 +6,9 @@
 
 #include <simdjson.h>
 
+#include <cstddef>
+#include <span>
+
 class QTimer;
 
 // The one path by which every reply is read: simdjson's DOM parser, plus the type checks
@@ -57,10 +60,17 @@ public:
     // start of each (the part that could only come back in small pages); they stay reserved
     // (address space only) and the next large document fills them again. Every element of the
     // last parse is invalid afterwards. (The structural indexes, which no element reads, go
-    // back right after each large parse.)
+    // back right after each large parse.) The memory the heap holds free goes back too: it is
+    // kept between large loads (see tuneAllocator).
     void giveBackLargeBuffers();
     // Whether a large document was parsed since the memory was last given back.
     bool holdsLargeBuffers() const;
+
+    // `bytes` of room in the buffers of the last large document, for a caller that has finished
+    // with that document's elements (a large load's sort moves its records through it: memory
+    // already there, instead of fresh pages). Valid until the next parse or until the memory is
+    // given back; empty when the reader holds no such room.
+    std::span<std::byte> spareRoom(size_t bytes);
 
     JsonReader() = default;
     JsonReader(const JsonReader&) = delete;

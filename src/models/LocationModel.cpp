@@ -2,6 +2,8 @@
 
 #include "core/JsonMembers.h"
 #include "core/JsonReader.h"
+#include "core/TextArena.h"
+#include "models/ParkingSpaceKind.h"
 
 #include <algorithm>
 #include <string>
@@ -81,6 +83,34 @@ qsizetype listCapacity(size_t count, size_t replyBytes) {
     return static_cast<qsizetype>(count);
 }
 
+// The room that the texts of a location's spaces take in one block (see TextArena): every
+// text member of every space, but a kind that shares a static text. Members a space ignores,
+// or that fail it, are counted all the same: the room only has to be enough.
+struct TextRoom {
+    qsizetype bytes = 0;
+    qsizetype count = 0;
+};
+
+TextRoom textRoom(simdjson::dom::array spaces) {
+    TextRoom room;
+    for (const simdjson::dom::element item : spaces) {
+        simdjson::dom::object space;
+        if (item.get(space) != simdjson::SUCCESS) {
+            continue;
+        }
+        for (const simdjson::dom::key_value_pair field : space) {
+            std::string_view text;
+            if (field.value.get(text) != simdjson::SUCCESS ||
+                (field.key == "type" && ParkingSpaceKind::of(text) != ParkingSpaceKind::Kind::Other)) {
+                continue;
+            }
+            room.bytes += static_cast<qsizetype>(text.size());
+            ++room.count;
+        }
+    }
+    return room;
+}
+
 }  // namespace
 
 LocationModel LocationModel::fromJson(simdjson::dom::object object, size_t replyBytes) {
@@ -123,13 +153,17 @@ LocationModel LocationModel::fromJson(simdjson::dom::object object, size_t reply
     // Where a large location's list is mapped fresh (the first large load), its pages come in
     // huge pages.
     JsonReader::adviseHugePages(spaces.constData(), sizeof(ParkingSpaceModel) * size_t(spaces.capacity()));
+    // The spaces' texts share blocks of this location alone: the screen keeps one location's
+    // spaces and lets the others go.
+    const TextRoom room = textRoom(array);
+    TextArena texts(room.bytes, room.count);
     qsizetype index = 0;
     for (const simdjson::dom::element item : array) {
         if (item.type() != element_type::OBJECT) {
             const std::string what = "parkingSpaces[" + std::to_string(index) + "]";
             JsonReader::requireObject(item, what.c_str());
         }
-        spaces.append(ParkingSpaceModel::fromJson(simdjson::dom::object(item)));
+        spaces.append(ParkingSpaceModel::fromJson(simdjson::dom::object(item), texts));
         ++index;
     }
     return LocationModel(JsonReader::toQString(id), JsonReader::toQString(name), std::move(spaces));

@@ -1,8 +1,16 @@
 #include "models/OrdemDasVagas.h"
 
+#include "core/JsonReader.h"
+
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -16,7 +24,7 @@ struct SortKey {
     bool hasNumber = false;
 };
 
-SortKey sortKeyOf(const QString& name) {
+SortKey sortKeyOf(QStringView name) {
     SortKey key;
     key.name = name;
     const QChar* text = name.constData();
@@ -75,75 +83,126 @@ int compareKeys(const SortKey& a, const SortKey& b) {
     return sign(a.name.compare(b.name, Qt::CaseSensitive));
 }
 
+// Sorts words by their upper 32 bits, keeping words with equal upper bits in their order:
+// one counting pass per byte (least significant first), skipping a byte that every word shares.
+void sortByUpperHalf(std::vector<quint64>& words) {
+    std::vector<quint64> other(words.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::array<size_t, 256> counts{};
+        for (const quint64 word : words) {
+            ++counts[(word >> shift) & 0xFF];
+        }
+        if (words.empty() || counts[(words.front() >> shift) & 0xFF] == words.size()) {
+            continue;
+        }
+        size_t at = 0;
+        for (size_t& count : counts) {
+            const size_t here = count;
+            count = at;
+            at += here;
+        }
+        for (const quint64 word : words) {
+            other[counts[(word >> shift) & 0xFF]++] = word;
+        }
+        words.swap(other);
+    }
+}
+
+// Puts each record at its place in `ordem` (the position it comes from in the low half of each
+// word). The records are relocatable (Q_RELOCATABLE_TYPE): each is copied as bytes once, in its
+// new place, into a buffer that is then copied back over the list, so every record lands
+// exactly once and none is built or destroyed. Reading the records in the new order is the one
+// costly part, a cache miss each: the loads are asked for a few records ahead, and do not wait
+// on one another as they would when following the permutation's cycles.
+void placeRecords(QList<ParkingSpaceModel>& vagas, const std::vector<quint64>& ordem, std::span<std::byte> rascunho) {
+    const size_t count = ordem.size();
+    if (count < 2) {
+        return;
+    }
+    constexpr size_t recordSize = sizeof(ParkingSpaceModel);
+    std::unique_ptr<std::byte, decltype(&std::free)> own(nullptr, &std::free);
+    std::byte* buffer = rascunho.data();
+    if (rascunho.size() < count * recordSize) {
+        // A large buffer of its own in whole huge pages: fresh memory on every sort.
+        constexpr size_t hugePage = 2 * 1024 * 1024;
+        const size_t alignment = count * recordSize >= 2 * hugePage ? hugePage : alignof(std::max_align_t);
+        const size_t bytes = (count * recordSize + alignment - 1) / alignment * alignment;
+        own.reset(static_cast<std::byte*>(std::aligned_alloc(alignment, bytes)));
+        if (!own) {
+            throw std::bad_alloc();
+        }
+        JsonReader::adviseHugePages(own.get(), bytes);
+        buffer = own.get();
+    }
+    ParkingSpaceModel* const records = vagas.data();
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            __builtin_prefetch(records + (ordem[i + ahead] & 0xFFFFFFFFu));
+        }
+        std::memcpy(buffer + i * recordSize, static_cast<const void*>(records + (ordem[i] & 0xFFFFFFFFu)),
+                    recordSize);
+    }
+    std::memcpy(static_cast<void*>(records), buffer, count * recordSize);
+}
+
 }  // namespace
 
+quint32 OrdemDasVagas::chave(QStringView nome) {
+    const SortKey key = sortKeyOf(nome);
+    if (!key.hasNumber) {
+        return semNumero;
+    }
+    if (key.number.size() > 9) {
+        return numeroLongo;
+    }
+    quint32 value = 0;
+    for (const QChar c : key.number) {
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 int OrdemDasVagas::compareParkingSpaces(const ParkingSpaceModel& a, const ParkingSpaceModel& b) {
+    if (a.sortKey() != b.sortKey()) {
+        return a.sortKey() < b.sortKey() ? -1 : 1;
+    }
     return compareKeys(sortKeyOf(a.name()), sortKeyOf(b.name()));
 }
 
-void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* antes) {
-    // One compact entry per space, read from its name once. A number of up to 19 digits is
-    // held as its value, so most comparisons never touch the texts; longer numbers and
-    // equal numbers fall back to the texts, with the same result as compareKeys.
-    struct Entry {
-        quint64 value;     // the number, when it has at most 19 digits
-        quint32 digits;    // digits of the number without leading zeros; noNumber when none
-        quint32 index;     // position in `vagas`
-    };
-    constexpr quint32 noNumber = 0xFFFFFFFFu;
-    constexpr quint32 maxValueDigits = 19;
-    const qsizetype count = vagas.size();
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const SortKey key = sortKeyOf(vagas.at(i).name());
-        Entry entry{0, noNumber, static_cast<quint32>(i)};
-        if (key.hasNumber) {
-            entry.digits = static_cast<quint32>(std::min<qsizetype>(key.number.size(), noNumber - 1));
-            if (entry.digits <= maxValueDigits) {
-                for (const QChar c : key.number) {
-                    entry.value = entry.value * 10 + (c.unicode() - u'0');
-                }
-            }
-        }
-        entries.push_back(entry);
+void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* antes, std::span<std::byte> rascunho) {
+    // One word per space: its key above its position, so that sorting the words by key keeps
+    // the spaces of one key in their order. The keys were read with the records: no name is
+    // read here unless two keys are equal.
+    const auto count = static_cast<size_t>(vagas.size());
+    std::vector<quint64> ordem(count);
+    for (size_t i = 0; i < count; ++i) {
+        ordem[i] = (quint64(vagas.at(static_cast<qsizetype>(i)).sortKey()) << 32) | i;
     }
-    std::sort(entries.begin(), entries.end(), [&vagas](const Entry& a, const Entry& b) {
-        // Names with a number before names without; then fewer digits (a smaller number)
-        // first. noNumber is larger than every digit count, so one comparison does both.
-        if (a.digits != b.digits) {
-            return a.digits < b.digits;
+    sortByUpperHalf(ordem);
+    const auto posicao = [](quint64 word) { return static_cast<qsizetype>(word & 0xFFFFFFFFu); };
+    // Equal keys (equal numbers, numbers of ten digits or more, names without one) go by the
+    // whole comparison; equal names stay in their order.
+    for (size_t inicio = 0; inicio < count;) {
+        size_t fim = inicio + 1;
+        while (fim < count && (ordem[fim] >> 32) == (ordem[inicio] >> 32)) {
+            ++fim;
         }
-        if (a.digits != noNumber && a.digits <= maxValueDigits && a.value != b.value) {
-            return a.value < b.value;
+        if (fim - inicio > 1) {
+            std::stable_sort(ordem.begin() + static_cast<std::ptrdiff_t>(inicio),
+                             ordem.begin() + static_cast<std::ptrdiff_t>(fim), [&](quint64 a, quint64 b) {
+                                 return compareKeys(sortKeyOf(vagas.at(posicao(a)).name()),
+                                                    sortKeyOf(vagas.at(posicao(b)).name())) < 0;
+                             });
         }
-        return compareKeys(sortKeyOf(vagas.at(a.index).name()), sortKeyOf(vagas.at(b.index).name())) < 0;
-    });
+        inicio = fim;
+    }
 
     if (antes) {
-        antes->resize(static_cast<size_t>(count));
-        for (size_t i = 0; i < entries.size(); ++i) {
-            (*antes)[i] = static_cast<int>(entries[i].index);
+        antes->resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            (*antes)[i] = static_cast<int>(posicao(ordem[i]));
         }
     }
-    // Put the records in their places by following the cycles of the permutation: every
-    // record moves once, and no second list is needed.
-    std::vector<bool> placed(static_cast<size_t>(count), false);
-    for (qsizetype start = 0; start < count; ++start) {
-        if (placed[static_cast<size_t>(start)]) {
-            continue;
-        }
-        ParkingSpaceModel held = std::move(vagas[start]);
-        qsizetype at = start;
-        for (;;) {
-            placed[static_cast<size_t>(at)] = true;
-            const qsizetype from = entries[static_cast<size_t>(at)].index;
-            if (from == start) {
-                vagas[at] = std::move(held);
-                break;
-            }
-            vagas[at] = std::move(vagas[from]);
-            at = from;
-        }
-    }
+    placeRecords(vagas, ordem, rascunho);
 }

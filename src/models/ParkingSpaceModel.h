@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class TextArena;
+
 namespace simdjson::dom {
 class object;
 }
@@ -19,6 +21,8 @@ public:
     // "type" (string), in this order; the first one missing, null or of another JSON type
     // raises the reader's type failure. Other members are ignored.
     static ParkingSpaceModel fromJson(simdjson::dom::object object);
+    // The same, with the id, the name and a kind of no meaning of its own kept in `texts`.
+    static ParkingSpaceModel fromJson(simdjson::dom::object object, TextArena& texts);
 
     const QString& id() const noexcept { return m_id; }
     qint64 floor() const noexcept { return m_floor; }
@@ -27,12 +31,21 @@ public:
     // The kind exactly as sent by the API; see ParkingSpaceKind for what it means.
     const QString& type() const noexcept { return m_type; }
 
+    // Where the name places the space in the grid's order, read once when the record is made
+    // (see OrdemDasVagas).
+    quint32 sortKey() const noexcept { return m_sortKey; }
+
+    // The same record with texts of its own: one read in a large location's block of texts
+    // (TextArena) no longer keeps that block. For a record kept beyond the load that made it.
+    ParkingSpaceModel detached() const;
+
 private:
     QString m_id;
     qint64 m_floor;
     QString m_name;
-    bool m_isOccupied;
     QString m_type;
+    bool m_isOccupied;
+    quint32 m_sortKey;  // in what would otherwise be padding: a record stays 88 bytes
 };
 
 Q_DECLARE_TYPEINFO(ParkingSpaceModel, Q_RELOCATABLE_TYPE);

@@ -221,8 +221,10 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
         // A changed record is most often still the same space at the same place.
         const int naLeitura = comAtalho ? m_linhaNaLeitura[posicao] : -1;
         const int linha = naLeitura >= 0 && m_confirmadas.at(naLeitura).id() == vaga.id() ? naLeitura : linhaDe(vaga.id());
+        // What a read adds or changes is kept with texts of its own: the rest of that read's
+        // block of texts goes with the read (see TextArena).
         if (linha < 0) {
-            novas.append(std::move(vaga));
+            novas.append(vaga.detached());
             continue;
         }
         const auto i = static_cast<size_t>(linha);
@@ -242,7 +244,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
             ++m_alteradas;
         }
         renomeada = renomeada || atual.name() != vaga.name();
-        m_confirmadas[linha] = std::move(vaga);
+        m_confirmadas[linha] = vaga.detached();
         mudou[i] = 1;
         algumValor = true;
     }

@@ -32,6 +32,9 @@ private slots:
             QStringLiteral("Vaga 100000000000000000000"), -1);
         row("beyond 64 bits, same length", QStringLiteral("Vaga 18446744073709551616"),
             QStringLiteral("Vaga 18446744073709551615"), 1);
+        row("9 digits before 10", QStringLiteral("Vaga 999999999"), QStringLiteral("Vaga 1000000000"), -1);
+        row("10 digits by value", QStringLiteral("Vaga 1000000001"), QStringLiteral("Vaga 1000000000"), 1);
+        row("10 digits with a leading zero", QStringLiteral("Vaga 0999999999"), QStringLiteral("Vaga 999999999"), -1);
         row("long run with leading zeros", QStringLiteral("X 000000000000000000000000000012"),
             QStringLiteral("X 13"), -1);
         row("mixed: with a number first", QStringLiteral("Z1"), QStringLiteral("Aberta"), -1);
@@ -49,6 +52,24 @@ private slots:
         auto sign = [](int v) { return (v > 0) - (v < 0); };
         QCOMPARE(sign(OrdemDasVagas::compareParkingSpaces(x, y)), expected);
         QCOMPARE(sign(OrdemDasVagas::compareParkingSpaces(y, x)), -expected);
+    }
+
+    // Spaces of one name stay in the order of the reply, and the sort tells where each came from.
+    void equalNamesKeepTheirOrder() {
+        QList<ParkingSpaceModel> vagas;
+        for (const char* id : {"c", "x", "a", "y", "b"}) {
+            const QString name = QLatin1Char(id[0]) < QLatin1Char('x') ? QStringLiteral("Vaga 7") : QStringLiteral("Vaga 3");
+            vagas.append(ParkingSpaceModel(QString::fromLatin1(id), 0, name, false, QStringLiteral("Pcd")));
+        }
+        std::vector<int> antes;
+        OrdemDasVagas::ordenar(vagas, &antes);
+        QStringList ids;
+        for (const ParkingSpaceModel& vaga : vagas) {
+            ids.append(vaga.id());
+        }
+        QCOMPARE(ids, QStringList({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("c"), QStringLiteral("a"),
+                                   QStringLiteral("b")}));
+        QCOMPARE(antes, std::vector<int>({1, 3, 0, 2, 4}));
     }
 
     void orderIsAStrictWeakOrderingAndTheSortFollowsIt() {

@@ -237,6 +237,67 @@ private Q_SLOTS:
         }
     }
 
+    // A location's spaces keep their texts in blocks they share: each text must still read
+    // exactly as the reply wrote it, end with a null as every text does, outlive the others of
+    // its block, and change on its own.
+    void theSpacesTextsReadAsTheReplyWritesThem() {
+        const QStringList names{QStringLiteral("Vaga 1"), QString(), QStringLiteral("Vaga térrea 2"),
+                                QStringLiteral("\"Coberta\" \\ 3"), QStringLiteral("Moto \U0001F697"),
+                                QStringLiteral("é"), QString(300, QLatin1Char('x'))};
+        const QStringList types{QStringLiteral("Electric"), QStringLiteral("Outro"), QStringLiteral("pcd"),
+                                QStringLiteral("Pcd"), QStringLiteral("Elétrico"), QString(), QStringLiteral("Combustion")};
+        // A small location, and one whose texts take a large block (over 4 MiB).
+        for (const int copies : {1, 9000}) {
+            QByteArray spaces;
+            QStringList expected;
+            for (int copy = 0; copy < copies; ++copy) {
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    const QString id = QStringLiteral("s-%1-%2-0123456789abcdef0123456789").arg(copy).arg(i);
+                    // The texts written with escapes where JSON has them.
+                    QByteArray name = names[i].toUtf8();
+                    name.replace("\\", "\\\\").replace("\"", "\\\"");
+                    if (i == 5) {
+                        name = "\\u00e9";
+                    }
+                    spaces += (spaces.isEmpty() ? "" : ",") + QByteArray(R"({"id":")") + id.toUtf8() +
+                              R"(","floor":1,"name":")" + name + R"(","isOccupied":false,"type":")" +
+                              types[i].toUtf8() + "\"}";
+                    expected << id << names[i] << types[i];
+                }
+            }
+            QList<LocationModel> locations =
+                LocationsReply::decode('[' + object(baseLocation('[' + spaces + ']')) + ']', "application/json; charset=utf-8");
+            QList<ParkingSpaceModel> decoded = std::move(locations.first().parkingSpaces());
+            locations.clear();
+            QCOMPARE(decoded.size(), expected.size() / 3);
+            for (qsizetype i = 0; i < decoded.size(); ++i) {
+                const ParkingSpaceModel& space = decoded.at(i);
+                for (const auto& [text, wanted] : {std::pair{space.id(), expected.at(3 * i)},
+                                                    std::pair{space.name(), expected.at(3 * i + 1)},
+                                                    std::pair{space.type(), expected.at(3 * i + 2)}}) {
+                    QCOMPARE(text, wanted);
+                    QVERIFY(!text.isNull());
+                    QCOMPARE(text.utf16()[text.size()], u'\0');
+                }
+            }
+            // One space kept alone: its texts stay, and changing one leaves its neighbours be.
+            const qsizetype last = decoded.size() - 1;
+            ParkingSpaceModel kept = decoded.at(last);
+            const ParkingSpaceModel neighbour = decoded.at(last - 1);
+            const ParkingSpaceModel detached = kept.detached();
+            decoded.clear();
+            QString changed = kept.name();
+            changed.append(QStringLiteral(" alterada"));
+            changed[0] = QLatin1Char('Z');
+            QCOMPARE(kept.name(), names.last());
+            QCOMPARE(neighbour.type(), types.at(types.size() - 2));
+            QCOMPARE(neighbour.name(), names.at(names.size() - 2));
+            QCOMPARE(detached.id(), kept.id());
+            QCOMPARE(detached.type(), QStringLiteral("Combustion"));
+            QCOMPARE(detached.sortKey(), kept.sortKey());
+        }
+    }
+
     void theReplyMustBeAnArrayOfObjects_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");

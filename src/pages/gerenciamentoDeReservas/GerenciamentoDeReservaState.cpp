@@ -5,11 +5,13 @@
 #include "arquivos/VagasCsv.h"
 #include "arquivos/VagasPlanilha.h"
 #include "core/Failure.h"
+#include "core/JsonReader.h"
 #include "core/Plural.h"
 #include "models/HistoricoDeAlteracoes.h"
 #include "models/OrdemDasVagas.h"
 #include "models/VagasFiltradas.h"
 #include "models/VagasModel.h"
+#include "net/LocationsReply.h"
 #include "pages/gerenciamentoDeReservas/EnvioDeAlteracoes.h"
 #include "repositories/ReservaRepository.h"
 #include "services/AuthService.h"
@@ -286,7 +288,9 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     }
     locations = QList<LocationModel>();
     std::vector<int> posicoes;
-    OrdemDasVagas::ordenar(spaces, &posicoes);
+    // The reply's document is done with: the sort moves the records through its memory.
+    OrdemDasVagas::ordenar(spaces, &posicoes,
+                           LocationsReply::reader().spareRoom(size_t(spaces.size()) * sizeof(ParkingSpaceModel)));
     m_localMostrado =
         m_estabelecimentoSelecionado >= 0 ? m_estabelecimentos.at(m_estabelecimentoSelecionado).id() : QString();
     // Spaces with edits still pending show their last edit; the others what the API holds.

@@ -1,0 +1,72 @@
+#include "core/TextArena.h"
+
+#include "core/JsonReader.h"
+
+#include <algorithm>
+
+namespace {
+
+// The size of a transparent huge page on x86-64 and of the usual arm64 configuration.
+constexpr quintptr hugePage = 2 * 1024 * 1024;
+
+constexpr quintptr alignedUp(quintptr address) {
+    return (address + hugePage - 1) / hugePage * hugePage;
+}
+
+}  // namespace
+
+TextArena::TextArena(qsizetype bytes, qsizetype count) {
+    const qsizetype units = bytes + count;
+    if (units <= 0) {
+        return;
+    }
+    const bool large = quintptr(units) * sizeof(char16_t) >= 2 * hugePage;
+    // A large block gets two huge pages more than its texts need: its texts then start at the
+    // first huge-page boundary inside it and end before the last boundary, so that every page
+    // they touch is a whole huge page.
+    const qsizetype extra = large ? qsizetype(2 * hugePage / sizeof(char16_t)) : 0;
+    const auto [block, data] = QTypedArrayData<char16_t>::allocate(units + extra);
+    if (!block) {
+        return;  // every text gets a block of its own
+    }
+    m_block = block;
+    m_next = data;
+    if (large) {
+        const quintptr start = alignedUp(reinterpret_cast<quintptr>(data));
+        m_next = reinterpret_cast<char16_t*>(start);
+        JsonReader::adviseHugePages(m_next, alignedUp(start + quintptr(units) * sizeof(char16_t)) - start);
+    }
+    m_end = m_next + units;
+}
+
+TextArena::~TextArena() {
+    if (m_block && !m_block->deref()) {
+        QTypedArrayData<char16_t>::deallocate(m_block);
+    }
+}
+
+QString TextArena::text(std::string_view utf8) {
+    const auto size = static_cast<qsizetype>(utf8.size());
+    if (m_end - m_next < size + 1) {
+        return QString::fromUtf8(utf8.data(), size);
+    }
+    char16_t* const out = m_next;
+    // ASCII, by far the most common, is widened as it is; anything else is decoded by Qt, as
+    // a text of its own would be (its UTF-16 is never longer than its UTF-8).
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        high |= in[i];
+        out[i] = in[i];
+    }
+    qsizetype units = size;
+    if (high & 0x80) {
+        const QString decoded = QString::fromUtf8(utf8.data(), size);
+        units = decoded.size();
+        std::copy_n(decoded.constData(), units, reinterpret_cast<QChar*>(out));
+    }
+    out[units] = u'\0';
+    m_next = out + units + 1;
+    m_block->ref();
+    return QString(QStringPrivate(m_block, out, units));
+}
