@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,11 +15,17 @@
 // accents ignored), a kind, a status and a floor. Every criterion left open lets every space
 // through; the criteria combine.
 //
-// The names of the list are read once, on the first search, into one buffer of folded texts
-// (lower case, accents removed); which names hold the text is then kept per space, so a
-// keystroke is one pass over that buffer, and a text that only narrows the last one (a
-// character typed at either end, or in between) looks again only at the names that held
-// the last one. The kind, status and floor are checked on each space as it is shown now.
+// The names of the list are read once into one buffer of folded texts (lower case, accents
+// removed): a slice at a time by dobrarMais(), which the owner calls in idle moments after
+// a new list is shown, and whatever is left at once by the first search that comes before
+// the last slice. Which names hold the text is then kept per space, so a keystroke is one
+// pass over that buffer, and a text that only narrows the last one (a character typed at
+// either end, or in between) looks again only at the names that held the last one. The
+// kind, status and floor are checked on each space as it is shown now.
+//
+// The buffers outlive a list: the next one, most often of the same location, is folded
+// into the memory the last one used, which costs no page faults; a list far shorter than
+// the one they were made for lets them go.
 class FiltroDeVagas {
 public:
     using Kind = ParkingSpaceKind::Kind;
@@ -37,9 +44,15 @@ public:
     // Whether any criterion is set.
     bool ativo() const;
 
-    // The list whose names are searched, by position (its names never change while it is
-    // shown; null for none). The folded names are read again on the next search.
+    // The list whose names are searched, by position (null for none). Its names must not
+    // change, nor its spaces move, until the next call: each change of either calls this
+    // again. Its folded names are made anew, by dobrarMais() or by the next search.
     void setNomes(const QList<ParkingSpaceModel>* vagas);
+    // Folds the next `quantos` names of the list (at least one); whether every name of the
+    // list is folded now.
+    bool dobrarMais(qsizetype quantos);
+    // Whether every name of the list is folded (also with no list).
+    bool nomesDobrados() const { return m_dobradas == m_total; }
     // New criteria; when the text changed, the names that hold it are found again.
     void setCriterios(Criterios criterios);
 
@@ -58,14 +71,19 @@ public:
     static QString dobrar(QStringView texto);
 
 private:
-    void indexar();
     void buscar(bool estreitar);
+    // Room in m_nomes for `minimo` characters, the folded ones kept.
+    void crescer(size_t minimo);
 
     Criterios m_criterios;
     QString m_agulha;  // the folded text
     const QList<ParkingSpaceModel>* m_vagas = nullptr;
-    bool m_indexado = false;
-    QString m_nomes;                 // every folded name, one after the other
-    std::vector<quint32> m_inicios;  // where each name begins in m_nomes; one more at the end
+    size_t m_total = 0;     // spaces of the list
+    size_t m_dobradas = 0;  // the first names of the list, folded
+    // Every folded name, one after the other: m_usados characters of room for m_capacidade.
+    std::unique_ptr<char16_t[]> m_nomes;
+    size_t m_usados = 0;
+    size_t m_capacidade = 0;
+    std::vector<quint32> m_inicios;  // where each folded name begins in m_nomes; one more at the end
     std::vector<char> m_nomeAceito;  // per space: its name holds m_agulha
 };

@@ -2,20 +2,44 @@
 
 #include "models/VagasModel.h"
 
-VagasFiltradas::VagasFiltradas(VagasModel* vagas, QObject* parent) : QSortFilterProxyModel(parent), m_vagas(vagas) {
+#include <QTimer>
+
+VagasFiltradas::VagasFiltradas(VagasModel* vagas, QObject* parent)
+    : QSortFilterProxyModel(parent), m_vagas(vagas), m_dobra(new QTimer(this)) {
+    m_dobra->setInterval(0);
+    connect(m_dobra, &QTimer::timeout, this, &VagasFiltradas::dobrarMais);
     // Connected before the proxy's own handlers, so the names of a new list are known when
     // the proxy filters it, and a large change is known before the proxy looks at its rows.
-    const auto nomesDeNovo = [this] { m_filtro.setNomes(&m_vagas->confirmadas()); };
-    connect(vagas, &QAbstractItemModel::modelReset, this, nomesDeNovo);
+    connect(vagas, &QAbstractItemModel::modelReset, this, &VagasFiltradas::nomesDeNovo);
     // A read again moves rows, or renames spaces: the names are found again by their new places.
-    connect(vagas, &QAbstractItemModel::rowsInserted, this, nomesDeNovo);
-    connect(vagas, &QAbstractItemModel::rowsRemoved, this, nomesDeNovo);
-    connect(vagas, &VagasModel::nomesAlterados, this, nomesDeNovo);
+    connect(vagas, &QAbstractItemModel::rowsInserted, this, &VagasFiltradas::nomesDeNovo);
+    connect(vagas, &QAbstractItemModel::rowsRemoved, this, &VagasFiltradas::nomesDeNovo);
+    connect(vagas, &VagasModel::nomesAlterados, this, &VagasFiltradas::nomesDeNovo);
     connect(vagas, &QAbstractItemModel::dataChanged, this, &VagasFiltradas::antesDaMudanca);
     setSourceModel(vagas);
     // ...and this one after them.
     connect(vagas, &QAbstractItemModel::dataChanged, this, &VagasFiltradas::depoisDaMudanca);
-    m_filtro.setNomes(&vagas->confirmadas());
+    nomesDeNovo();
+}
+
+void VagasFiltradas::nomesDeNovo() {
+    m_filtro.setNomes(&m_vagas->confirmadas());
+    if (m_filtro.nomesDobrados()) {
+        m_dobra->stop();
+        return;
+    }
+    m_esperarUmaPassagem = true;
+    m_dobra->start();
+}
+
+void VagasFiltradas::dobrarMais() {
+    if (m_esperarUmaPassagem) {
+        m_esperarUmaPassagem = false;
+        return;
+    }
+    if (m_filtro.nomesDobrados() || m_filtro.dobrarMais(nomesPorVez)) {
+        m_dobra->stop();
+    }
 }
 
 void VagasFiltradas::setCriterios(FiltroDeVagas::Criterios criterios) {

@@ -573,10 +573,16 @@ void VagasModel::aceitar(quint64 numero, ParkingSpaceModel enviada) {
     // value was either its last edit, which the API now holds, or an older one behind a newer
     // edit that stays pending.
     if (linha >= 0) {
+        // A request that left before a read brought the space's new name holds the old one:
+        // the API holds it again.
+        const bool renomeada = m_confirmadas.at(linha).name() != enviada.name();
         m_confirmadas[linha] = enviada;
         m_aceitaDesdeALeitura[static_cast<size_t>(linha)] = 1;
         m_pendente[static_cast<size_t>(linha)] = m_pendentes.pendente(enviada.id());
         m_resumo.adicionar(mostrada(linha));
+        if (renomeada) {
+            Q_EMIT nomesAlterados();
+        }
         mostrarDeNovo(linha);
         Q_EMIT resumoAlterado();
     }

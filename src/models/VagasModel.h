@@ -155,7 +155,8 @@ Q_SIGNALS:
     void pendentesAlterados();
     // A read again was applied: alteradas() spaces changed since the read before.
     void leituraAplicada(int alteradas);
-    // A read again renamed spaces in place; sent before their rows' dataChanged.
+    // The names of spaces changed in place (a read again, or an acceptance of a request
+    // sent with an older name); sent before their rows' dataChanged.
     void nomesAlterados();
     // The API accepted entry `numero` of the pending list (also one no longer in it), or a read
     // found that it holds the entry whose request got no answer.

@@ -238,6 +238,42 @@ public:
     QAbstractItemModelTester testeDaGrade{&grade, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
+// A long list (more names than three slices of the proxy's folding) of names of several
+// sorts, in ids' order; `deslocar` moves the names one id further.
+QList<ParkingSpaceModel> listaLonga(int deslocar = 0, int quantas = 3 * int(VagasFiltradas::nomesPorVez) + 5) {
+    const QStringList nomes{QStringLiteral("Vaga %1"), QStringLiteral("Elétrica %1"), QStringLiteral("São João %1"),
+                            QString(), QStringLiteral("ÅNGSTRÖM %1 ç"), QStringLiteral("\U0001F697 %1")};
+    QList<ParkingSpaceModel> lista;
+    lista.reserve(quantas);
+    for (int i = 0; i < quantas; ++i) {
+        const int n = i + deslocar;
+        const QString& nome = nomes.at(n % nomes.size());
+        lista.append(vaga(QStringLiteral("v%1").arg(i, 6, 10, QLatin1Char('0')), n % 7,
+                          nome.isEmpty() ? nome : nome.arg(n), n % 2 == 0, QStringLiteral("Pcd")));
+    }
+    return lista;
+}
+
+// The ids of the rows of `modelo` whose shown names hold `texto`, each name folded on its own.
+QStringList idsQueContem(const VagasModel& modelo, const QString& texto) {
+    const QString agulha = FiltroDeVagas::dobrar(texto);
+    QStringList ids;
+    for (int linha = 0; linha < modelo.rowCount(); ++linha) {
+        if (FiltroDeVagas::dobrar(modelo.mostrada(linha).name()).contains(agulha)) {
+            ids.append(modelo.mostrada(linha).id());
+        }
+    }
+    return ids;
+}
+
+QStringList idsDoFiltro(const VagasFiltradas& filtradas) {
+    QStringList ids;
+    for (int linha = 0; linha < filtradas.rowCount(); ++linha) {
+        ids.append(filtradas.index(linha, 0).data(Role::IdRole).toString());
+    }
+    return ids;
+}
+
 QString descrever(const ParkingSpaceModel& v) {
     return QStringLiteral("%1/%2/%3/%4/%5")
         .arg(v.id(), QString::number(v.floor()), v.name(), v.isOccupied() ? QStringLiteral("ocupada") : QStringLiteral("livre"), v.type());
@@ -646,6 +682,119 @@ private slots:
         QCOMPARE(saiu.size(), 0);
         QCOMPARE(novoArranjo.size(), 1);
         QCOMPARE(p.grade.rowCount(), 13);
+    }
+
+    // The names of a new list are folded in the event loop's idle passes, a slice at a time;
+    // a search typed after any number of them (before the first slice, between two, after the
+    // last) finds the rows whose names hold its text, and so do the keystrokes after it.
+    void aSearchFindsTheSameWhateverTheIdleFoldingDid() {
+        const QList<ParkingSpaceModel> lista = listaLonga();
+        const QStringList digitados{QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("ão 12"),
+                                    QStringLiteral("2"), QStringLiteral("ÇA"), QStringLiteral("ström 4 Ç"),
+                                    QStringLiteral("\U0001F697 3")};
+        for (const int passagens : {0, 1, 2, 3, 4, 5, 8}) {
+            VagasModel modelo;
+            VagasFiltradas filtradas(&modelo);
+            modelo.carregar(lista);
+            for (int i = 0; i < passagens; ++i) {
+                QCoreApplication::processEvents();
+            }
+            for (const QString& texto : digitados) {
+                filtradas.setCriterios(Criterios{texto, std::nullopt, FiltroDeVagas::Status::Todos, std::nullopt});
+                QVERIFY2(idsDoFiltro(filtradas) == idsQueContem(modelo, texto),
+                         qPrintable(QStringLiteral("after %1 passes: \"%2\"").arg(passagens).arg(texto)));
+            }
+            QVERIFY(!idsDoFiltro(filtradas).isEmpty());
+        }
+    }
+
+    // A new list while the last one is being folded, and a read again that moves rows (spaces
+    // gone, spaces new, in runs) or renames spaces, are folded anew, by their new places: the
+    // search finds the rows of the list shown now, whether it comes before, amid or after the
+    // folding, or was set all along.
+    void aNewListOrMovedRowsAreFoldedAnewByTheirPlaces() {
+        const QString texto = QStringLiteral("ão 1");
+        const Criterios busca{texto, std::nullopt, FiltroDeVagas::Status::Todos, std::nullopt};
+        for (const bool buscandoAntes : {false, true}) {
+            for (const int passagens : {0, 2, 5}) {
+                const QString onde = QStringLiteral("%1 passes, search %2").arg(passagens).arg(buscandoAntes ? QStringLiteral("set before") : QStringLiteral("after"));
+                VagasModel modelo;
+                VagasFiltradas filtradas(&modelo);
+                if (buscandoAntes) {
+                    filtradas.setCriterios(busca);
+                }
+                const auto passar = [passagens] {
+                    for (int i = 0; i < passagens; ++i) {
+                        QCoreApplication::processEvents();
+                    }
+                };
+                const auto conferir = [&](const char* depois) {
+                    if (!buscandoAntes) {
+                        passar();
+                        filtradas.setCriterios(busca);
+                    }
+                    QVERIFY2(idsDoFiltro(filtradas) == idsQueContem(modelo, texto), qPrintable(onde + QStringLiteral(", after ") + QLatin1String(depois)));
+                    QVERIFY(!idsDoFiltro(filtradas).isEmpty());
+                    filtradas.setCriterios(buscandoAntes ? busca : Criterios{});
+                };
+
+                modelo.carregar(listaLonga());
+                passar();
+                modelo.carregar(listaLonga(1));  // another list: every name one place further
+                conferir("a new list");
+
+                // Read again: 60 spaces gone, some in runs, and 40 new ones, each at its place.
+                QList<ParkingSpaceModel> lida = listaLonga(1);
+                const qsizetype passo = lida.size() / 70;
+                for (int i = 0; i < 60; ++i) {
+                    lida.removeAt(i % 3 == 0 ? i * passo : i * passo - 1);
+                }
+                for (int i = 0; i < 40; ++i) {
+                    lida.append(vaga(QStringLiteral("v%1b").arg(i * 1200, 6, 10, QLatin1Char('0')), 0,
+                                     QStringLiteral("Nova São João %1").arg(i), false, QStringLiteral("Pcd")));
+                }
+                modelo.carregar(listaLonga(1));
+                passar();
+                modelo.atualizar(lida, modelo.comecarCarga());
+                QCOMPARE(modelo.rowCount(), lida.size());
+                conferir("a read again that moved rows");
+
+                // Read again: the same spaces, some renamed in place.
+                QList<ParkingSpaceModel> renomeada = lida;
+                for (int i = 0; i < renomeada.size(); i += 97) {
+                    const ParkingSpaceModel& v = renomeada.at(i);
+                    renomeada[i] = vaga(v.id(), v.floor(), QStringLiteral("Vão 1%1").arg(i), v.isOccupied(), v.type());
+                }
+                passar();
+                modelo.atualizar(renomeada, modelo.comecarCarga());
+                conferir("a read again that renamed spaces");
+            }
+        }
+    }
+
+    // An acceptance of a request sent before a read brought the space's new name: the API
+    // holds the name sent again, and the search finds the space by it.
+    void anAcceptedRequestWithAnOlderNameIsSearchedByIt() {
+        Pilha p;
+        const ParkingSpaceModel antes = vaga(QStringLiteral("s1"), 0, QStringLiteral("Vaga 1"), false, QStringLiteral("Pcd"));
+        const ParkingSpaceModel outra = vaga(QStringLiteral("s2"), 0, QStringLiteral("Vaga 2"), false, QStringLiteral("Pcd"));
+        p.modelo.carregar({antes, outra});
+        const ParkingSpaceModel enviada = vaga(QStringLiteral("s1"), 0, QStringLiteral("Vaga 1"), true, QStringLiteral("Pcd"));
+        p.modelo.editar(enviada);
+        const quint64 numero = p.modelo.pendentes().numeros().constFirst();
+        // Renamed on the API meanwhile; the edit follows it.
+        p.modelo.atualizar({vaga(QStringLiteral("s1"), 0, QStringLiteral("Coberta 1"), false, QStringLiteral("Pcd")), outra},
+                           p.modelo.comecarCarga());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        p.filtradas.setCriterios(Criterios{QStringLiteral("coberta"), std::nullopt, FiltroDeVagas::Status::Todos, std::nullopt});
+        QCOMPARE(idsDoFiltro(p.filtradas), QStringList{QStringLiteral("s1")});
+
+        p.modelo.aceitar(numero, enviada);
+        QCOMPARE(p.modelo.mostrada(0).name(), QStringLiteral("Vaga 1"));
+        QCOMPARE(idsDoFiltro(p.filtradas), QStringList());
+        p.filtradas.setCriterios(Criterios{QStringLiteral("vaga 1"), std::nullopt, FiltroDeVagas::Status::Todos, std::nullopt});
+        QCOMPARE(idsDoFiltro(p.filtradas), QStringList{QStringLiteral("s1")});
     }
 
     // A request that got no answer may have been applied; only a read that began after it was

@@ -59,6 +59,67 @@ FiltroDeVagas::Criterios criterios(const QString& texto, int tipo = todos, Statu
     return c;
 }
 
+// Names of every sort, ids "a" to "q": accents, case, empty names, combining marks, Greek,
+// CJK, a character beyond the BMP.
+QList<ParkingSpaceModel> nomesVariados() {
+    const QStringList nomes{QStringLiteral("A-1001"),
+                            QStringLiteral("b-1043"),
+                            QStringLiteral("Vaga 2001 Elétrica"),
+                            QStringLiteral("VAGA 2002 ELETRICA"),
+                            QString(),
+                            QStringLiteral("São João"),
+                            QStringLiteral("Sao Joao"),
+                            QStringLiteral("Cobertura Çà"),
+                            QStringLiteral("Straße 5"),
+                            QStringLiteral("ΣΊΣΥΦΟΣ"),
+                            QStringLiteral("σίσυφος"),
+                            QStringLiteral("Ve\u0301u"),
+                            QStringLiteral("駐車場 3"),
+                            QStringLiteral("\U0001F697 Moto"),
+                            QStringLiteral(""),
+                            QStringLiteral("Ñandú"),
+                            QStringLiteral("ÅNGSTRÖM 10")};
+    QList<ParkingSpaceModel> list;
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        list.append(vaga(QString(QChar(char16_t(u'a' + i))), nomes.at(i), QStringLiteral("Pcd"), false, 0));
+    }
+    return list;
+}
+
+// Texts searched among nomesVariados(), with the ids of the names that hold them.
+const std::vector<std::pair<QString, QString>>& buscasVariadas() {
+    static const std::vector<std::pair<QString, QString>> buscas{
+        {QStringLiteral("a"), QStringLiteral("acdfghipq")},
+        {QStringLiteral("ELÉTRICA"), QStringLiteral("cd")},
+        {QStringLiteral("são"), QStringLiteral("fg")},
+        {QStringLiteral("ça"), QStringLiteral("cdh")},
+        {QStringLiteral("σίσυφος"), QStringLiteral("jk")},
+        {QStringLiteral("éu"), QStringLiteral("l")},
+        {QStringLiteral("駐車"), QStringLiteral("m")},
+        {QStringLiteral("\U0001F697"), QStringLiteral("n")},
+        {QStringLiteral("NANDU"), QStringLiteral("p")},
+        {QStringLiteral("ström 1"), QStringLiteral("q")},
+        {QStringLiteral("0"), QStringLiteral("abcdq")},
+        {QStringLiteral(" "), QStringLiteral("cdfghimnq")},
+        {QStringLiteral("ß"), QStringLiteral("i")},
+        {QStringLiteral("zzz"), QString()},
+        {QStringLiteral("1"), QStringLiteral("abcq")},
+    };
+    return buscas;
+}
+
+// The ids of the spaces of `list` whose names hold `texto`, each name folded on its own.
+QString idsQueContem(const QList<ParkingSpaceModel>& list, const QString& texto) {
+    const QString agulha = FiltroDeVagas::dobrar(texto);
+    QString ids;
+    for (const ParkingSpaceModel& v : list) {
+        if (FiltroDeVagas::dobrar(v.name()).contains(agulha)) {
+            ids += v.id();
+        }
+    }
+    return ids;
+}
+
 }  // namespace
 
 class TstFiltroDeVagas : public QObject {
@@ -140,6 +201,119 @@ private Q_SLOTS:
             fresh.setNomes(&list);
             fresh.setCriterios(criterios(text, todos, status));
             QCOMPARE(idsOf(list, filtro), idsOf(list, fresh));
+        }
+    }
+
+    // The names folded a slice at a time, whatever the slice, find what they find folded at
+    // once.
+    void foldedInSlicesFindsTheSameAsAtOnce_data() {
+        QTest::addColumn<int>("porVez");
+        for (const int porVez : {1, 2, 3, 7, 16, 17, 1000}) {
+            QTest::addRow("%d a time", porVez) << porVez;
+        }
+    }
+
+    void foldedInSlicesFindsTheSameAsAtOnce() {
+        QFETCH(int, porVez);
+        const QList<ParkingSpaceModel> list = nomesVariados();
+        FiltroDeVagas filtro;
+        filtro.setNomes(&list);
+        QVERIFY(!filtro.nomesDobrados());
+        int fatias = 1;
+        while (!filtro.dobrarMais(porVez)) {
+            QVERIFY(!filtro.nomesDobrados());
+            ++fatias;
+        }
+        QCOMPARE(fatias, (int(list.size()) + porVez - 1) / porVez);
+        QVERIFY(filtro.nomesDobrados());
+        QVERIFY(filtro.dobrarMais(porVez));
+        for (const auto& [texto, ids] : buscasVariadas()) {
+            filtro.setCriterios(criterios(texto));
+            QVERIFY2(idsOf(list, filtro) == ids, qPrintable(texto));
+            FiltroDeVagas deUmaVez;
+            deUmaVez.setNomes(&list);
+            deUmaVez.setCriterios(criterios(texto));
+            QCOMPARE(idsOf(list, deUmaVez), ids);
+            QCOMPARE(idsQueContem(list, texto), ids);
+        }
+    }
+
+    // A search that comes before the last slice folds the rest at once: whatever was folded
+    // before it, it finds what a search on names folded at once finds, and so do the texts
+    // typed after it.
+    void aSearchBeforeTheLastSliceFoldsTheRest() {
+        const QList<ParkingSpaceModel> list = nomesVariados();
+        const QStringList digitados{QStringLiteral("a"), QStringLiteral("ao"), QStringLiteral("o"), QString(),
+                                    QStringLiteral("0"), QStringLiteral("10")};
+        for (qsizetype dobradas = 0; dobradas <= list.size(); ++dobradas) {
+            FiltroDeVagas filtro;
+            filtro.setNomes(&list);
+            if (dobradas > 0) {
+                QCOMPARE(filtro.dobrarMais(dobradas), dobradas == list.size());
+            }
+            QCOMPARE(filtro.nomesDobrados(), dobradas == list.size());
+            for (const QString& texto : digitados) {
+                filtro.setCriterios(criterios(texto, todos, Status::Livre));
+                QVERIFY(filtro.nomesDobrados() || texto.isEmpty());
+                const QString esperados = texto.isEmpty() ? QStringLiteral("abcdefghijklmnopq") : idsQueContem(list, texto);
+                QVERIFY2(idsOf(list, filtro) == esperados, qPrintable(QStringLiteral("%1 folded, then \"%2\"").arg(dobradas).arg(texto)));
+            }
+            QVERIFY(filtro.dobrarMais(1));
+        }
+    }
+
+    // A new list, while the last one is being folded or after, is folded from its start:
+    // longer, shorter, far shorter (the buffers let go), none; with a text set, the new list
+    // is searched at once.
+    void aNewListIsFoldedFromItsStart() {
+        const QList<ParkingSpaceModel> variados = nomesVariados();
+        QList<ParkingSpaceModel> longa;
+        for (int i = 0; i < 1000; ++i) {
+            longa.append(vaga(QStringLiteral("L%1").arg(i), QStringLiteral("Vaga %1 Ç").arg(999 - i), QStringLiteral("Pcd"), false, 0));
+        }
+        const QList<ParkingSpaceModel> curta = longa.mid(500, 3);
+        const std::vector<const QList<ParkingSpaceModel>*> listas{&variados, &longa, &variados, &curta, &longa, nullptr,
+                                                                  &curta, &variados};
+        const QStringList textos{QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("9 ç"), QStringLiteral("ΣΊ")};
+        for (const bool comTexto : {false, true}) {
+            FiltroDeVagas filtro;
+            if (comTexto) {
+                filtro.setCriterios(criterios(QStringLiteral("5")));
+            }
+            for (size_t k = 0; k < listas.size(); ++k) {
+                const QList<ParkingSpaceModel>* lista = listas[k];
+                filtro.setNomes(lista);
+                const QList<ParkingSpaceModel> vazia;
+                const QList<ParkingSpaceModel>& nomes = lista ? *lista : vazia;
+                QCOMPARE(filtro.nomesDobrados(), comTexto || nomes.isEmpty());
+                if (comTexto) {
+                    QCOMPARE(idsOf(nomes, filtro), idsQueContem(nomes, QStringLiteral("5")));
+                }
+                // Part of it folded, then the next list comes (or, for the last, a search).
+                filtro.dobrarMais(qsizetype(k % 3 + 1));
+                if (k + 1 < listas.size()) {
+                    continue;
+                }
+                for (const QString& texto : textos) {
+                    filtro.setCriterios(criterios(texto));
+                    QCOMPARE(idsOf(nomes, filtro), idsQueContem(nomes, texto));
+                }
+            }
+        }
+        // Each list once more, folded to its end in slices before the search.
+        FiltroDeVagas filtro;
+        for (const QList<ParkingSpaceModel>* lista : listas) {
+            if (!lista) {
+                continue;
+            }
+            filtro.setCriterios(FiltroDeVagas::Criterios());
+            filtro.setNomes(lista);
+            while (!filtro.dobrarMais(7)) {
+            }
+            for (const QString& texto : textos) {
+                filtro.setCriterios(criterios(texto));
+                QCOMPARE(idsOf(*lista, filtro), idsQueContem(*lista, texto));
+            }
         }
     }
 
