@@ -5,7 +5,12 @@
 //    reservation client decodes it, the spaces are sorted with the screen's sort, handed to
 //    a ListaDeVagas of the size it has in the screen (model reset) and painted. Before each
 //    run the grid lets its list go, as the screen does when a load starts. Median of the
-//    runs, with each phase, wall-clock and processor time of the GUI thread.
+//    runs, with each phase, wall-clock and processor time of the GUI thread; the sort's median
+//    on its own. Then the first load of a fresh process: this program started again with a
+//    hidden option (--one-fresh-load), which builds the same reply and grid and makes one load
+//    as the first run here does, with the same code; only that load is timed, not the
+//    process's start. Median over 5 such processes (--fresh-runs N) beside the median of the
+//    loads after the first one here.
 // 2. Scrolling: the grid scrolls one row per step from the top to the end; each step is
 //    the scroll plus a full paint of the visible cells. Median, percentiles and slowest
 //    step, and the slowest step in processor time (a wall-clock step far beyond it is time
@@ -21,8 +26,11 @@
 //    sent); resident memory and heap in use before and after, divided by 200.
 //
 // 5. Working with the large location on a real reservation screen (its state loads the
-//    same reply from a scripted API on loopback): a search typed character by character
-//    ("Vaga 4242", then erased), each keystroke from the text change to the repainted grid;
+//    same reply from a scripted API on loopback): the first keystroke of a search typed at
+//    once after the load's paint; the location loaded again, the event loop left to run for
+//    300 ms (a hand reaching the search box; its slowest step apart), then a search typed
+//    character by character ("Vaga 4242", then erased), each keystroke from the text change
+//    to the repainted grid;
 //    Ctrl+A over the 100,000 shown spaces; a bulk edit of 10,000 selected spaces (selection,
 //    "Editar selecionadas" applied, grid repainted); the CSV export of the 100,000 spaces to
 //    a file.
@@ -43,13 +51,16 @@
 //    for an unchanged reply), and the resident memory after the 50th read beside after the
 //    first. Then one read in which 100 spaces changed.
 //
-// Goals: bytes to painted grid at most 0.3 times nlohmann/json's decode of the same reply,
-// no scroll step over 16 ms of processor time, the memory a load leaves once settled at most
-// 2 times what its records take, the load after that memory was given back at most 1.3 times
-// a load that finds it kept, at most 100 MB peak after the grid, under 100 KB per screen; a
+// Goals: bytes to painted grid at most 0.12 times nlohmann/json's decode of the same reply,
+// the sort of 100,000 spaces at most 5 ms, the first load of a fresh process at most 1.5 times
+// the loads after the first, no scroll step over 16 ms of processor time, the memory a load
+// leaves once settled at most 1.5 times what its records take, the load after that memory was
+// given back at most 1.3 times a load that finds it kept, at most 80 MB peak after the grid,
+// at most 100 KB per screen; a
 // keystroke in the search box under 16 ms, selecting all and a bulk edit of 10,000 spaces
 // under 100 ms, the export of 100,000 spaces under 300 ms; one edit with a filter on at most
-// 1 ms; a read of the unchanged location again at most 0.7 times a load's bytes to painted
+// 1 ms; the first keystroke after that pause at most 8 ms, and no step of the event loop in
+// the pause over 16 ms; a read of the unchanged location again at most 0.7 times a load's bytes to painted
 // grid, with no row shown again, the part after the decode at most 16 ms, and the memory
 // after 50 reads within 5 % of after the first.
 #include "app/AllocatorTuning.h"
@@ -57,6 +68,7 @@
 #include "app/Locator.h"
 #include "app/MessageBar.h"
 #include "app/NavigationStack.h"
+#include "core/JsonReader.h"
 #include "models/LocationModel.h"
 #include "models/OrdemDasVagas.h"
 #include "pages/gerenciamentoDeReservas/GerenciamentoDeReserva.h"
@@ -76,10 +88,12 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -93,6 +107,8 @@
 #include <cstring>
 #include <ctime>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -191,27 +207,56 @@ size_t heapInUse() {
     return mallinfo2().uordblks;
 }
 
-// Heap bytes that a list of records holds: its array and every text it owns (each text's
-// block as the allocator hands it out, with its bookkeeping word). Texts shared by several records
-// (the kinds) count once; static texts not at all.
+// Heap bytes that a list of records holds: its array and every text it owns. A text with a
+// block of its own counts that block as the allocator hands it out, with its bookkeeping word;
+// texts that share a block (a location's block of texts, TextArena) count the pages their
+// texts span in it, in huge pages for a block large enough to be asked for them, and one page
+// for the block's header. Texts shared by several records (the kinds) count once; static texts
+// not at all.
 double recordsMb(const QList<ParkingSpaceModel>& spaces) {
-    // The texts' blocks, each counted once. The pointers are gathered in one block of their
-    // own rather than in a node per text: the count must not leave megabytes of freed nodes in
-    // the heap, where they would weigh on the memory figures it stands beside.
-    std::vector<const void*> blocks;
-    blocks.reserve(size_t(spaces.size()) * 3);
+    // The texts, each counted once. They are gathered in one block of their own rather than in
+    // a node per text: the count must not leave megabytes of freed nodes in the heap, where
+    // they would weigh on the memory figures it stands beside.
+    struct Text {
+        const void* block;
+        const char16_t* begin;
+        const char16_t* end;  // with its null
+        bool operator<(const Text& other) const {
+            return std::tie(block, begin) < std::tie(other.block, other.begin);
+        }
+        bool operator==(const Text& other) const { return block == other.block && begin == other.begin; }
+    };
+    std::vector<Text> texts;
+    texts.reserve(size_t(spaces.size()) * 3);
     for (const ParkingSpaceModel& space : spaces) {
         for (const QString* text : {&space.id(), &space.name(), &space.type()}) {
-            if (const void* block = const_cast<QString*>(text)->data_ptr().d_ptr()) {
-                blocks.push_back(block);
+            QString::DataPointer& data = const_cast<QString*>(text)->data_ptr();
+            if (const void* block = data.d_ptr()) {
+                texts.push_back({block, data.data(), data.data() + data.size + 1});
             }
         }
     }
-    std::sort(blocks.begin(), blocks.end());
-    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    constexpr uintptr_t smallPage = 4096;
+    constexpr uintptr_t hugePage = 2 * 1024 * 1024;
     size_t bytes = 0;
-    for (const void* block : blocks) {
-        bytes += malloc_usable_size(const_cast<void*>(block)) + sizeof(size_t);
+    for (size_t i = 0; i < texts.size();) {
+        size_t next = i + 1;
+        uintptr_t last = uintptr_t(texts[i].end);
+        while (next < texts.size() && texts[next].block == texts[i].block) {
+            last = std::max(last, uintptr_t(texts[next].end));
+            ++next;
+        }
+        const size_t usable = malloc_usable_size(const_cast<void*>(texts[i].block));
+        if (next == i + 1) {
+            bytes += usable + sizeof(size_t);
+        } else {
+            const uintptr_t page = usable >= 2 * hugePage ? hugePage : smallPage;
+            const uintptr_t first = uintptr_t(texts[i].begin) / page * page;
+            bytes += (last + page - 1) / page * page - first + smallPage;
+        }
+        i = next;
     }
     // The array and its header, at the records' count: room reserved beyond it is memory the
     // load leaves, not memory the records need.
@@ -230,6 +275,146 @@ public:
     }
     QCoro::Task<void> remove(QString) override { co_return; }
 };
+
+// The reply waits in a file; each load gets its bytes afresh, as from the network, in one
+// buffer with room for the reader's padding (as the HTTP client hands a body over), and
+// hands them to the decoder, which lets them go once parsed.
+class ReplyFile {
+public:
+    bool write(const QByteArray& reply) {
+        m_size = reply.size();
+        return m_file.open() && m_file.write(reply) == m_size && m_file.flush();
+    }
+    qint64 size() const { return m_size; }
+
+    QByteArray receive() {
+        // As the HTTP client fills a body: the socket's data lands in the network layer's own
+        // buffers, and is copied from there, as it arrives, into one buffer sized from the
+        // Content-Length. (Read by the kernel straight into a fresh buffer instead, the bytes
+        // cost the decoder's first pass over them a stall per page on some virtual machines,
+        // which the program never sees.)
+        QByteArray bytes;
+        bytes.reserve(m_size + 64);
+        bytes.resize(m_size);
+        QByteArray socketBuffer(64 * 1024, Qt::Uninitialized);
+        m_file.seek(0);
+        for (qint64 at = 0; at < m_size;) {
+            const qint64 got = m_file.read(socketBuffer.data(), std::min<qint64>(socketBuffer.size(), m_size - at));
+            if (got <= 0) {
+                break;
+            }
+            std::memcpy(bytes.data() + at, socketBuffer.constData(), size_t(got));
+            at += got;
+        }
+        return bytes;
+    }
+
+private:
+    QTemporaryFile m_file;
+    qint64 m_size = 0;
+};
+
+// The grid of the reservation screen at its size in the screen, shown and painted once.
+struct ShownGrid {
+    VagasModel vagas;
+    ListaDeVagas grid{&vagas, [](ParkingSpaceModel) {}};
+
+    ShownGrid() {
+        grid.resize(gridSize);
+        grid.show();
+        QApplication::processEvents();
+        grid.viewport()->repaint();
+    }
+
+    // As the screen does when a load starts: the grid goes out of sight and lets its list go.
+    void startLoad() {
+        vagas.carregar({});
+        grid.verticalScrollBar()->setValue(0);
+    }
+};
+
+// The moments of one load, from the start of its decode.
+struct LoadTimes {
+    qint64 decodedNs = 0;
+    qint64 sortedNs = 0;
+    qint64 paintedNs = 0;
+    double cpuMs = 0;       // processor time of the GUI thread over the load
+    long decodeFaults = 0;  // minor page faults while decoding
+};
+
+// One load from the reply's bytes to the painted grid, as the screen makes it: decode, the
+// screen's sort, the model reset and the paint. `afterDecode` runs right after the decode
+// (inside the timed span, so it must be quick); `shown` gets the shown records (shared).
+LoadTimes loadIntoGrid(QByteArray reply, ShownGrid& shownGrid, const std::function<void()>& afterDecode = {},
+                       QList<ParkingSpaceModel>* shown = nullptr) {
+    LoadTimes times;
+    QElapsedTimer timer;
+    const double cpuAtStart = threadCpuMs();
+    const long faultsAtStart = minorFaults();
+    timer.start();
+    QList<LocationModel> locations =
+        LocationsReply::decode(std::move(reply), QByteArray("application/json; charset=utf-8"));
+    times.decodedNs = timer.nsecsElapsed();
+    times.decodeFaults = minorFaults() - faultsAtStart;
+    if (afterDecode) {
+        afterDecode();
+    }
+    QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
+    // As the screen sorts: through the memory of the reply's document, which is done with.
+    OrdemDasVagas::ordenar(spaces, nullptr,
+                           LocationsReply::reader().spareRoom(size_t(spaces.size()) * sizeof(ParkingSpaceModel)));
+    times.sortedNs = timer.nsecsElapsed();
+    if (shown) {
+        *shown = spaces;  // shares the records, for the figures
+    }
+    shownGrid.vagas.carregar(std::move(spaces));
+    QApplication::processEvents();  // the view lays its items out
+    shownGrid.grid.viewport()->repaint();
+    times.paintedNs = timer.nsecsElapsed();
+    times.cpuMs = threadCpuMs() - cpuAtStart;
+    return times;  // what is left of the decoded locations goes after the span
+}
+
+const QString oneFreshLoadOption = QStringLiteral("--one-fresh-load");
+
+// The child's part of the fresh-process case: the first load of this process, set up as the
+// first run of the main loop is, its time printed for the parent as "fresh-load <ms>".
+int oneFreshLoad() {
+    ReplyFile replies;
+    if (!replies.write(buildReply())) {
+        std::fprintf(stderr, "cannot write the reply to a temporary file\n");
+        return 1;
+    }
+    ShownGrid shownGrid;
+    shownGrid.startLoad();
+    QApplication::processEvents();
+    const LoadTimes times = loadIntoGrid(replies.receive(), shownGrid);
+    if (shownGrid.vagas.rowCount() != spaceCount) {
+        std::fprintf(stderr, "the load did not show the spaces\n");
+        return 1;
+    }
+    std::printf("fresh-load %.3f\n", ms(times.paintedNs));
+    return 0;
+}
+
+// The first load of `runs` fresh processes (this program again, with the hidden option), in ms.
+std::vector<double> freshProcessLoads(int runs) {
+    std::vector<double> loads;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {oneFreshLoadOption});
+        const bool finished = child.waitForFinished(120000);
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("fresh-load ");
+        if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || at < 0) {
+            std::fprintf(stderr, "a fresh process failed: %s\n", out.constData());
+            continue;
+        }
+        loads.push_back(out.mid(at + 11).trimmed().toDouble());
+    }
+    return loads;
+}
 
 // Section 7: single edits through the model and its filter proxy, with a filter on.
 void benchEditUnderFilter(const QByteArray& reply) {
@@ -280,7 +465,8 @@ void benchReadAgain(const Receive& receiveReply, double loadMs) {
         QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
         locations.clear();
         std::vector<int> positions;
-        OrdemDasVagas::ordenar(spaces, &positions);
+        OrdemDasVagas::ordenar(spaces, &positions,
+                               LocationsReply::reader().spareRoom(size_t(spaces.size()) * sizeof(ParkingSpaceModel)));
         model.carregar(std::move(spaces));
         model.lembrarOrdemDaResposta(std::move(positions));
         QApplication::processEvents();
@@ -387,17 +573,30 @@ void benchLargeLocation(const QByteArray& reply) {
     auto* screen = qobject_cast<GerenciamentoDeReserva*>(root.stack()->top());
     auto* state = screen->findChild<GerenciamentoDeReservaState*>();
     testsupport::spinUntil([state] { return !state->isLoading(); });
-    state->selecionarEstabelecimento(0);
-    testsupport::spinUntil([state] { return !state->isLoading() && state->vagas()->rowCount() > 0; }, 60000);
-    QApplication::processEvents();
     auto* grid = screen->findChild<ListaDeVagas*>();
-    if (!grid || state->vagas()->rowCount() != spaceCount) {
+    // The location loaded, up to its painted grid: one pass of the event loop at a time, so
+    // that nothing the load leaves for idle moments runs before the paint.
+    const auto load = [&] {
+        state->selecionarEstabelecimento(0);
+        QDeadlineTimer deadline(60000);
+        while (!(!state->isLoading() && state->vagas()->rowCount() > 0) && !deadline.hasExpired()) {
+            QApplication::processEvents();
+            if (!(!state->isLoading() && state->vagas()->rowCount() > 0)) {
+                QThread::msleep(1);
+            }
+        }
+        QApplication::processEvents();
+        if (!grid || state->vagas()->rowCount() != spaceCount) {
+            return false;
+        }
+        grid->viewport()->repaint();
+        return true;
+    };
+    if (!load()) {
         std::fprintf(stderr, "the large location did not load\n");
         return;
     }
-    grid->viewport()->repaint();
 
-    // Typing and erasing a search.
     auto* busca = screen->findChild<QLineEdit*>(QStringLiteral("buscaVagaInput"));
     const QString typed = QStringLiteral("Vaga 4242");
     std::vector<double> keystrokes;
@@ -413,6 +612,38 @@ void benchLargeLocation(const QByteArray& reply) {
         keystrokesCpu.push_back(threadCpuMs() - cpu);
         return ms(timer.nsecsElapsed());
     };
+
+    // The first keystroke typed at once after the load's paint: it folds whatever names the
+    // idle moments have not folded yet.
+    const double atOnce = keystroke(typed.left(1));
+    keystroke(QString());
+    keystrokesCpu.clear();
+    std::printf("search keystroke at %d spaces typed at once after the load's paint (no pause): first %.1f ms\n",
+                spaceCount, atOnce);
+
+    // The location loaded again, and the event loop left to run for a while before the first
+    // keystroke, as while a hand reaches the search box.
+    if (!load()) {
+        std::fprintf(stderr, "the large location did not load again\n");
+        return;
+    }
+    constexpr int pauseMs = 300;
+    double slowestPauseStep = 0;
+    int pauseSteps = 0;
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < pauseMs) {
+        timer.start();
+        QApplication::processEvents();
+        slowestPauseStep = std::max(slowestPauseStep, ms(timer.nsecsElapsed()));
+        ++pauseSteps;
+        QThread::msleep(1);
+    }
+    std::printf("the event loop in the %d ms between the load's paint and the first keystroke: slowest step %.2f ms "
+                "over %d steps [goal: at most 16 ms]\n",
+                pauseMs, slowestPauseStep, pauseSteps);
+
+    // Typing and erasing a search.
     for (qsizetype i = 1; i <= typed.size(); ++i) {
         const double took = keystroke(typed.left(i));
         if (i == 1) {
@@ -428,9 +659,10 @@ void benchLargeLocation(const QByteArray& reply) {
     const double slowest = *std::max_element(keystrokes.begin(), keystrokes.end());
     const double firstCpu = keystrokesCpu.front();
     keystrokesCpu.erase(keystrokesCpu.begin());
-    std::printf("search keystroke at %d spaces: first %.1f ms (reads the names once), then median %.2f ms, "
-                "slowest %.2f ms over %d keystrokes (\"%s\" typed: %d shown, then erased) [goal: under 16 ms]\n",
-                spaceCount, firstKeystroke, median(keystrokes), slowest, int(keystrokes.size()) + 1,
+    std::printf("search keystroke at %d spaces: first %.1f ms (%d ms after the load's paint), then median %.2f ms, "
+                "slowest %.2f ms over %d keystrokes (\"%s\" typed: %d shown, then erased) [goal: first at most 8 ms, "
+                "each under 16 ms]\n",
+                spaceCount, firstKeystroke, pauseMs, median(keystrokes), slowest, int(keystrokes.size()) + 1,
                 qPrintable(typed), shownAfterTyping);
     std::printf("search keystroke, processor time of the GUI thread: first %.1f ms, then median %.2f ms, "
                 "slowest %.2f ms\n",
@@ -525,55 +757,31 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     int runs = 7;
+    int freshRuns = 5;
     const QStringList args = QApplication::arguments();
+    if (args.contains(oneFreshLoadOption)) {
+        return oneFreshLoad();
+    }
     if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size()) {
         runs = std::max(1, args.at(at + 1).toInt());
     }
+    if (const qsizetype at = args.indexOf(QStringLiteral("--fresh-runs")); at >= 0 && at + 1 < args.size()) {
+        freshRuns = std::max(1, args.at(at + 1).toInt());
+    }
 
     const long rssAtStart = statusKb("VmRSS:");
-    // The reply waits in a file; each run gets its bytes afresh, as from the network, in one
-    // buffer with room for the reader's padding (as the HTTP client hands a body over), and
-    // hands them to the decoder, which lets them go once parsed.
-    QTemporaryFile replyFile;
-    qint64 replySize = 0;
-    {
-        const QByteArray reply = buildReply();
-        replySize = reply.size();
-        if (!replyFile.open() || replyFile.write(reply) != replySize || !replyFile.flush()) {
-            std::fprintf(stderr, "cannot write the reply to a temporary file\n");
-            return 1;
-        }
+    ReplyFile replyFile;
+    if (!replyFile.write(buildReply())) {
+        std::fprintf(stderr, "cannot write the reply to a temporary file\n");
+        return 1;
     }
-    const auto receiveReply = [&replyFile, replySize] {
-        // As the HTTP client fills a body: the socket's data lands in the network layer's own
-        // buffers, and is copied from there, as it arrives, into one buffer sized from the
-        // Content-Length. (Read by the kernel straight into a fresh buffer instead, the bytes
-        // cost the decoder's first pass over them a stall per page on some virtual machines,
-        // which the program never sees.)
-        QByteArray bytes;
-        bytes.reserve(replySize + 64);
-        bytes.resize(replySize);
-        QByteArray socketBuffer(64 * 1024, Qt::Uninitialized);
-        replyFile.seek(0);
-        for (qint64 at = 0; at < replySize;) {
-            const qint64 got = replyFile.read(socketBuffer.data(), std::min<qint64>(socketBuffer.size(), replySize - at));
-            if (got <= 0) {
-                break;
-            }
-            std::memcpy(bytes.data() + at, socketBuffer.constData(), size_t(got));
-            at += got;
-        }
-        return bytes;
-    };
-    const QByteArray contentType("application/json; charset=utf-8");
+    const qint64 replySize = replyFile.size();
+    const auto receiveReply = [&replyFile] { return replyFile.receive(); };
     std::printf("reply: %d spaces, %.1f MB\n", spaceCount, double(replySize) / 1e6);
 
-    VagasModel vagas;
-    ListaDeVagas grid(&vagas, [](ParkingSpaceModel) {});
-    grid.resize(gridSize);
-    grid.show();
-    QApplication::processEvents();
-    grid.viewport()->repaint();
+    ShownGrid shownGrid;
+    VagasModel& vagas = shownGrid.vagas;
+    ListaDeVagas& grid = shownGrid.grid;
 
     std::vector<double> total, totalCpu, decode, sort, show, steps;
     double slowestStep = 0;
@@ -591,9 +799,7 @@ int main(int argc, char* argv[]) {
     std::vector<long> decodeFaults;
     double lastRecordsMb = 0;
     for (int run = 0; run < runs; ++run) {
-        // As the screen does when a load starts: the grid goes out of sight and lets its list go.
-        vagas.carregar({});
-        grid.verticalScrollBar()->setValue(0);
+        shownGrid.startLoad();
         if (run == 0) {
             QApplication::processEvents();
             rssBeforeLoad = statusKb("VmRSS:");
@@ -602,26 +808,20 @@ int main(int argc, char* argv[]) {
         if (run == 0) {
             rssBeforeDecode = statusKb("VmRSS:");
         }
-        QElapsedTimer timer;
-        const double cpuAtStart = threadCpuMs();
-        const long faultsAtStart = minorFaults();
-        timer.start();
-        QList<LocationModel> locations = LocationsReply::decode(std::move(reply), contentType);
-        const qint64 decoded = timer.nsecsElapsed();
-        decodeFaults.push_back(minorFaults() - faultsAtStart);
-        if (run == 0) {
-            rssAfterDecode = statusKb("VmRSS:");
-        }
-        QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
-        OrdemDasVagas::ordenar(spaces);
-        const qint64 sorted = timer.nsecsElapsed();
-        const QList<ParkingSpaceModel> shown = spaces;  // shares the records, for the figures below
-        vagas.carregar(std::move(spaces));
-        QApplication::processEvents();  // the view lays its items out
-        grid.viewport()->repaint();
-        const qint64 painted = timer.nsecsElapsed();
-        totalCpu.push_back(threadCpuMs() - cpuAtStart);
-        locations.clear();
+        QList<ParkingSpaceModel> shown;
+        const LoadTimes times = loadIntoGrid(
+            std::move(reply), shownGrid,
+            [&] {
+                if (run == 0) {
+                    rssAfterDecode = statusKb("VmRSS:");
+                }
+            },
+            &shown);
+        const qint64 decoded = times.decodedNs;
+        const qint64 sorted = times.sortedNs;
+        const qint64 painted = times.paintedNs;
+        totalCpu.push_back(times.cpuMs);
+        decodeFaults.push_back(times.decodeFaults);
         if (run == 0) {
             QApplication::processEvents();
             rssAfterFirstLoad = statusKb("VmRSS:");
@@ -652,6 +852,7 @@ int main(int argc, char* argv[]) {
         QScrollBar* bar = grid.verticalScrollBar();
         const int step = grid.tamanhoDaCelula();
         int row = 0;
+        QElapsedTimer timer;
         while (bar->value() < bar->maximum()) {
             const ThreadTimes timesBefore = threadTimes();
             const double cpuBefore = threadCpuMs();
@@ -680,6 +881,7 @@ int main(int argc, char* argv[]) {
     std::printf("bytes -> painted grid: median %.1f ms (decode %.1f, sort %.1f, reset + first paint %.1f), "
                 "first run %.1f ms, %d runs; processor time of the GUI thread: median %.1f ms\n",
                 median(total), median(decode), median(sort), median(show), total.front(), runs, median(totalCpu));
+    std::printf("sort of %d spaces: median %.2f ms [goal: at most 5 ms]\n", spaceCount, median(sort));
     if (runs > 1) {
         std::vector<double> later(total.begin() + 1, total.end());
         std::vector<double> laterCpu(totalCpu.begin() + 1, totalCpu.end());
@@ -711,12 +913,12 @@ int main(int argc, char* argv[]) {
     const double addedLast = double(rssAfterLastLoad - rssBeforeLoad) / 1024.0;
     std::printf("memory the load added (resident after it minus before it, reply bytes gone): %.1f MB at once, "
                 "%.1f MB settled, %.1f MB after the last load; the shown records take %.1f MB of heap; settled "
-                "%.2fx [goal: at most 2x], at once %.2fx, after the last %.2fx\n",
+                "%.2fx [goal: at most 1.5x], at once %.2fx, after the last %.2fx\n",
                 addedFirst, addedSettled, addedLast, firstRecordsMb, addedSettled / firstRecordsMb,
                 addedFirst / firstRecordsMb, addedLast / lastRecordsMb);
     std::printf("resident memory: %.1f MB at start, %.1f MB with the reply bytes, %.1f MB after the first decode\n",
                 rssAtStart / 1024.0, rssBeforeDecode / 1024.0, rssAfterDecode / 1024.0);
-    std::printf("peak memory (VmHWM) after the grid: %.1f MB [goal: at most 100 MB]\n",
+    std::printf("peak memory (VmHWM) after the grid: %.1f MB [goal: at most 80 MB]\n",
                 double(statusKb("VmHWM:")) / 1024);
 
     // The yardstick, once the peak above has been read.
@@ -730,8 +932,22 @@ int main(int argc, char* argv[]) {
     }
     malloc_trim(0);
     std::printf("bytes -> painted grid against nlohmann/json's decode of the same reply (median of 3, %.1f ms): "
-                "%.2fx [goal: at most 0.3x]\n",
+                "%.2fx [goal: at most 0.12x]\n",
                 median(nlohmann), median(total) / median(nlohmann));
+
+    // The first load of a fresh process, beside the loads after the first one here.
+    std::fflush(stdout);
+    if (const std::vector<double> fresh = freshProcessLoads(freshRuns); !fresh.empty()) {
+        QStringList each;
+        for (const double load : fresh) {
+            each.append(QString::number(load, 'f', 1));
+        }
+        const double later = median(runs > 1 ? std::vector<double>(total.begin() + 1, total.end()) : total);
+        std::printf("first load of a fresh process: median %.1f ms over %d processes (each: %s), %.2fx the median "
+                    "of later loads (%.1f ms) [goal: at most 1.5x]\n",
+                    median(fresh), int(fresh.size()), qPrintable(each.join(QStringLiteral(", "))),
+                    median(fresh) / later, later);
+    }
 
     vagas.carregar({});
     grid.hide();
@@ -773,7 +989,8 @@ int main(int argc, char* argv[]) {
         settle();
         const long rssAfter = statusKb("VmRSS:");
         const size_t heapAfter = heapInUse();
-        std::printf("per reservation screen (no location loaded, %d screens): %.1f KB resident, %.1f KB heap\n",
+        std::printf("per reservation screen (no location loaded, %d screens): %.1f KB resident [goal: at most "
+                    "100 KB], %.1f KB heap\n",
                     screenCount, double(rssAfter - rssBefore) / screenCount,
                     double(heapAfter - heapBefore) / 1024 / screenCount);
     }

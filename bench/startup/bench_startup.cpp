@@ -4,8 +4,9 @@
 // current platform, and prints for each the median time from process start to the first
 // paint of the first screen and the median resident memory (VmRSS) once idle, with the
 // program's ratio to the minimal window, the text window's share of it, and the program's
-// ratio to the window with one line of text (the goals: the fonts alone cost about 1.3 times
-// the empty window's start, which the program cannot avoid).
+// ratio to the window with one line of text, beside the goals: at most 1.3 times its time
+// and 1.25 times its memory (the goals are against that window because the fonts alone cost
+// about 1.3 times the empty window's start, which the program cannot avoid).
 //
 //   xvfb-run -a build/bin/bench-startup [--runs 15] [--idle-ms 1500]
 //
@@ -192,7 +193,7 @@ int main(int argc, char* argv[]) {
                .arg(medianMs[2] / medianMs[1], 0, 'f', 2)
                .arg(medianRss[2] / medianRss[1], 0, 'f', 2);
     out << QStringLiteral(
-               "  the program to the window with one text line: time %1x [goal: at most 1.4x], memory %2x "
+               "  the program to the window with one text line: time %1x [goal: at most 1.3x], memory %2x "
                "[goal: at most 1.25x]\n")
                .arg(medianMs[0] / medianMs[2], 0, 'f', 2)
                .arg(medianRss[0] / medianRss[2], 0, 'f', 2);
