@@ -14,8 +14,9 @@ void tuneAllocator() {
     // Freed memory at the top of the heap stays there instead of going back at once: a large
     // location's records and texts are freed when the next load begins and fill the same pages
     // again, and pages given back and faulted in again cost more than the load itself (a
-    // million spaces' records took three times as long to decode). The JSON reader gives it
-    // back once no large reply has come for a while (JsonReader::giveBackLargeBuffers).
+    // million spaces' records took three times as long to decode). It is not given back when
+    // the JSON reader gives back its buffers after a pause either: the load after the pause
+    // would pay for every page again.
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
 }

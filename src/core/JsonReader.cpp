@@ -6,7 +6,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -170,11 +169,6 @@ void JsonReader::giveBackLargeBuffers() {
     // The buffers stay allocated (address space only) with their advice; their memory goes
     // back, and the next large document is parsed into them again.
     forEachBuffer(m_parser, giveBackPages);
-    // So does what the records of the large loads left free in the heap, which is kept for
-    // the next load until now (see tuneAllocator).
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 QString JsonReader::typeName(element value) {

@@ -60,8 +60,7 @@ public:
     // start of each (the part that could only come back in small pages); they stay reserved
     // (address space only) and the next large document fills them again. Every element of the
     // last parse is invalid afterwards. (The structural indexes, which no element reads, go
-    // back right after each large parse.) The memory the heap holds free goes back too: it is
-    // kept between large loads (see tuneAllocator).
+    // back right after each large parse.)
     void giveBackLargeBuffers();
     // Whether a large document was parsed since the memory was last given back.
     bool holdsLargeBuffers() const;
