@@ -5,5 +5,4 @@
 // its mmap threshold after the first such buffer is freed and carves the next ones from the
 // heap, where they stay resident: each reload of a big location then costs more memory.
 // Small blocks are merged as they are freed, never in one long pass at an unforeseen moment.
-// Freed small blocks stay in the heap for the next load, up to 256 MiB at its top.
 void tuneAllocator();
