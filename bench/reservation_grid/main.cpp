@@ -362,7 +362,7 @@ LoadTimes loadIntoGrid(QByteArray reply, ShownGrid& shownGrid, const std::functi
     QList<ParkingSpaceModel> spaces = std::move(locations.first().parkingSpaces());
     // As the screen sorts: through the memory of the reply's document, which is done with.
     OrdemDasVagas::ordenar(spaces, nullptr,
-                           LocationsReply::reader().spareRoom(size_t(spaces.size()) * sizeof(ParkingSpaceModel)));
+                           LocationsReply::reader().spareRoom(OrdemDasVagas::rascunhoPara(spaces.size())));
     times.sortedNs = timer.nsecsElapsed();
     if (shown) {
         *shown = spaces;  // shares the records, for the figures
@@ -466,7 +466,7 @@ void benchReadAgain(const Receive& receiveReply, double loadMs) {
         locations.clear();
         std::vector<int> positions;
         OrdemDasVagas::ordenar(spaces, &positions,
-                               LocationsReply::reader().spareRoom(size_t(spaces.size()) * sizeof(ParkingSpaceModel)));
+                               LocationsReply::reader().spareRoom(OrdemDasVagas::rascunhoPara(spaces.size())));
         model.carregar(std::move(spaces));
         model.lembrarOrdemDaResposta(std::move(positions));
         QApplication::processEvents();

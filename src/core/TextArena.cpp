@@ -3,6 +3,7 @@
 #include "core/JsonReader.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -37,10 +38,22 @@ TextArena::TextArena(qsizetype bytes, qsizetype count) {
         JsonReader::adviseHugePages(m_next, alignedUp(start + quintptr(units) * sizeof(char16_t)) - start);
     }
     m_end = m_next + units;
+    // The block is not shared yet: one store counts a reference for each of the texts to come,
+    // and the destructor takes back those that did not come.
+    if (count < std::numeric_limits<int>::max()) {
+        m_countedAhead = int(count);
+        m_block->ref_.storeRelaxed(m_countedAhead + 1);
+    }
 }
 
 TextArena::~TextArena() {
-    if (m_block && !m_block->deref()) {
+    if (!m_block) {
+        return;
+    }
+    // Its own reference and those counted for texts that did not come; the texts that came may
+    // already have gone.
+    const int mine = m_countedAhead + 1;
+    if (m_block->ref_.fetchAndSubOrdered(mine) == mine) {
         QTypedArrayData<char16_t>::deallocate(m_block);
     }
 }
@@ -67,6 +80,10 @@ QString TextArena::text(std::string_view utf8) {
     }
     out[units] = u'\0';
     m_next = out + units + 1;
-    m_block->ref();
+    if (m_countedAhead > 0) {
+        --m_countedAhead;
+    } else {
+        m_block->ref();
+    }
     return QString(QStringPrivate(m_block, out, units));
 }

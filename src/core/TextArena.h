@@ -34,4 +34,7 @@ private:
     QTypedArrayData<char16_t>* m_block = nullptr;
     char16_t* m_next = nullptr;
     char16_t* m_end = nullptr;
+    // References to the block counted ahead, when it was made, for the texts still to come:
+    // each text then costs no atomic operation of its own.
+    int m_countedAhead = 0;
 };

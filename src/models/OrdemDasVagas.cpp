@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -83,10 +84,10 @@ int compareKeys(const SortKey& a, const SortKey& b) {
     return sign(a.name.compare(b.name, Qt::CaseSensitive));
 }
 
-// Sorts words by their upper 32 bits, keeping words with equal upper bits in their order:
+// Sorts `words` by their upper 32 bits, keeping words with equal upper bits in their order:
 // one counting pass per byte (least significant first), skipping a byte that every word shares.
-void sortByUpperHalf(std::vector<quint64>& words) {
-    std::vector<quint64> other(words.size());
+// `other` (as long as `words`) takes every other pass; returns the one that holds the result.
+std::span<quint64> sortByUpperHalf(std::span<quint64> words, std::span<quint64> other) {
     for (int shift = 32; shift < 64; shift += 8) {
         std::array<size_t, 256> counts{};
         for (const quint64 word : words) {
@@ -104,8 +105,9 @@ void sortByUpperHalf(std::vector<quint64>& words) {
         for (const quint64 word : words) {
             other[counts[(word >> shift) & 0xFF]++] = word;
         }
-        words.swap(other);
+        std::swap(words, other);
     }
+    return words;
 }
 
 // Puts each record at its place in `ordem` (the position it comes from in the low half of each
@@ -114,7 +116,7 @@ void sortByUpperHalf(std::vector<quint64>& words) {
 // exactly once and none is built or destroyed. Reading the records in the new order is the one
 // costly part, a cache miss each: the loads are asked for a few records ahead, and do not wait
 // on one another as they would when following the permutation's cycles.
-void placeRecords(QList<ParkingSpaceModel>& vagas, const std::vector<quint64>& ordem, std::span<std::byte> rascunho) {
+void placeRecords(QList<ParkingSpaceModel>& vagas, std::span<const quint64> ordem, std::span<std::byte> rascunho) {
     const size_t count = ordem.size();
     if (count < 2) {
         return;
@@ -175,11 +177,25 @@ void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* a
     // the spaces of one key in their order. The keys were read with the records: no name is
     // read here unless two keys are equal.
     const auto count = static_cast<size_t>(vagas.size());
-    std::vector<quint64> ordem(count);
-    for (size_t i = 0; i < count; ++i) {
-        ordem[i] = (quint64(vagas.at(static_cast<qsizetype>(i)).sortKey()) << 32) | i;
+    // The words go after the copy of the records in the caller's memory, when it has room for
+    // both: a large load's fresh 4 KiB pages would cost more than the sort itself.
+    std::vector<quint64> own;
+    std::span<quint64> words;
+    std::span<quint64> other;
+    if (rascunho.size() >= rascunhoPara(vagas.size()) &&
+        reinterpret_cast<std::uintptr_t>(rascunho.data()) % alignof(quint64) == 0) {
+        auto* const at = reinterpret_cast<quint64*>(rascunho.data() + count * sizeof(ParkingSpaceModel));
+        words = {at, count};
+        other = {at + count, count};
+    } else {
+        own.resize(2 * count);
+        words = {own.data(), count};
+        other = {own.data() + count, count};
     }
-    sortByUpperHalf(ordem);
+    for (size_t i = 0; i < count; ++i) {
+        words[i] = (quint64(vagas.at(static_cast<qsizetype>(i)).sortKey()) << 32) | i;
+    }
+    const std::span<quint64> ordem = sortByUpperHalf(words, other);
     const auto posicao = [](quint64 word) { return static_cast<qsizetype>(word & 0xFFFFFFFFu); };
     // Equal keys (equal numbers, numbers of ten digits or more, names without one) go by the
     // whole comparison; equal names stay in their order.
@@ -204,5 +220,5 @@ void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* a
             (*antes)[i] = static_cast<int>(posicao(ordem[i]));
         }
     }
-    placeRecords(vagas, ordem, rascunho);
+    placeRecords(vagas, ordem, rascunho.first(std::min(rascunho.size(), count * sizeof(ParkingSpaceModel))));
 }

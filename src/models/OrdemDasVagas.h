@@ -30,9 +30,12 @@ public:
     // Sorts `vagas` in place by compareParkingSpaces, by their keys first (a name is read only
     // where two keys are equal); equal names keep their order. With `antes`, also tells where
     // each record was: (*antes)[i] is the position before the sort of the record now at i.
-    // `rascunho`: memory the sort may use while it runs, when it holds the records
-    // (vagas.size() * sizeof(ParkingSpaceModel) bytes; see JsonReader::spareRoom); else it gets
-    // its own.
+    // `rascunho`: memory the sort may use while it runs (see JsonReader::spareRoom), at least
+    // rascunhoPara(vagas.size()) bytes, 8-byte aligned; else it gets its own.
     static void ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* antes = nullptr,
                         std::span<std::byte> rascunho = {});
+    // The memory ordenar works in for `quantas` records: a copy of them, and two words each.
+    static constexpr size_t rascunhoPara(qsizetype quantas) {
+        return size_t(quantas) * (sizeof(ParkingSpaceModel) + 2 * sizeof(quint64));
+    }
 };

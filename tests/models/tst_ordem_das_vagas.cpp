@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 
 // The grid's order, on its own: the rule for two names, and the sort of a mixed list.
 class TestOrdemDasVagas : public QObject {
@@ -135,6 +136,20 @@ private slots:
         before.sort();
         after.sort();
         QCOMPARE(after, before);  // every record once
+
+        // Through memory of the caller's (room for all of it, and too little), the same order.
+        for (const qsizetype room : {qsizetype(OrdemDasVagas::rascunhoPara(many.size())),
+                                     qsizetype(OrdemDasVagas::rascunhoPara(many.size()) - 8)}) {
+            std::vector<quint64> memory(size_t(room + 7) / 8, 0xA5A5A5A5A5A5A5A5u);
+            QList<ParkingSpaceModel> again = many;
+            std::vector<int> antes;
+            OrdemDasVagas::ordenar(again, &antes, std::as_writable_bytes(std::span(memory)).first(size_t(room)));
+            QCOMPARE(again.size(), sorted.size());
+            for (qsizetype i = 0; i < again.size(); ++i) {
+                QCOMPARE(again.at(i).id(), sorted.at(i).id());
+                QCOMPARE(again.at(i).name(), many.at(antes[size_t(i)]).name());
+            }
+        }
     }
 };
 

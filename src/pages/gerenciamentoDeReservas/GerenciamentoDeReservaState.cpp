@@ -290,7 +290,7 @@ QCoro::Task<void> GerenciamentoDeReservaState::loadVagas() {
     std::vector<int> posicoes;
     // The reply's document is done with: the sort moves the records through its memory.
     OrdemDasVagas::ordenar(spaces, &posicoes,
-                           LocationsReply::reader().spareRoom(size_t(spaces.size()) * sizeof(ParkingSpaceModel)));
+                           LocationsReply::reader().spareRoom(OrdemDasVagas::rascunhoPara(spaces.size())));
     m_localMostrado =
         m_estabelecimentoSelecionado >= 0 ? m_estabelecimentos.at(m_estabelecimentoSelecionado).id() : QString();
     // Spaces with edits still pending show their last edit; the others what the API holds.
