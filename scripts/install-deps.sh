@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake pkg-config ccache
+  build-essential cmake pkg-config ccache lld
   # Qt 6: widgets, network, svg, test
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6svgwidgets6
   # coroutines for Qt, the secure store, JSON
