@@ -86,7 +86,7 @@ QString citado(QStringView valor) {
 
 // The columns the import reads, in the order of the export.
 using enum ColunasDeVagas::Coluna;
-constexpr int Colunas = ColunasDeVagas::lidas;
+constexpr int ColunasLidas = ColunasDeVagas::lidas;
 constexpr bool obrigatoria(int coluna) {
     return coluna != Nome;
 }
@@ -373,7 +373,7 @@ QString textoDoArquivo(QFile& arquivo, QString& recusa, const ImportacaoDeVagas:
 
 // Which field of a row holds which column, read from the header.
 struct Cabecalho {
-    std::array<qsizetype, Colunas> posicao;
+    std::array<qsizetype, ColunasLidas> posicao;
     qsizetype colunas = 0;  // fields of the header
     qsizetype guardar = 0;  // fields of a row that are read
 };
@@ -393,7 +393,7 @@ std::optional<Cabecalho> lerCabecalho(const std::vector<QStringView>& campos, qs
     {
         for (qsizetype i = 0; i < static_cast<qsizetype>(campos.size()); ++i) {
             const QString nome = campos[i].trimmed().toString().toLower();
-            for (int coluna = 0; coluna < Colunas; ++coluna) {
+            for (int coluna = 0; coluna < ColunasLidas; ++coluna) {
                 if (nome == ColunasDeVagas::nomes[coluna]) {
                     if (cabecalho.posicao[coluna] >= 0) {
                         recusa = QStringLiteral("A coluna \"%1\" aparece duas vezes no cabeçalho.").arg(nome);
@@ -405,7 +405,7 @@ std::optional<Cabecalho> lerCabecalho(const std::vector<QStringView>& campos, qs
         }
     }
     QStringList faltam;
-    for (int coluna = 0; coluna < Colunas; ++coluna) {
+    for (int coluna = 0; coluna < ColunasLidas; ++coluna) {
         if (obrigatoria(coluna) && cabecalho.posicao[coluna] < 0) {
             faltam.append(ColunasDeVagas::nomes[coluna]);
         }

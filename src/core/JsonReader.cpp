@@ -42,8 +42,7 @@ void adviseWholePages(const void* data, size_t bytes, int advice) {
     }
 }
 
-// The size of a transparent huge page on x86-64 and of the usual arm64 configuration.
-constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
+constexpr std::uintptr_t hugePage = JsonReader::hugePageBytes;
 
 // Gives the memory of [data, data + bytes) back to the system, except the part before the
 // first huge-page boundary: the buffers start wherever the allocator mapped them, so that

@@ -51,6 +51,9 @@ public:
     // thousands.
     static constexpr int keepMs = 3000;
 
+    // The size of a transparent huge page on x86-64 and of the usual arm64 configuration.
+    static constexpr size_t hugePageBytes = 2 * 1024 * 1024;
+
     // Asks for huge pages for a large block that is about to be filled from a document (a
     // location's list of spaces): a few faults instead of one per 4 KiB page. Blocks under
     // 4 MiB are left alone.

@@ -7,11 +7,9 @@
 
 namespace {
 
-// The size of a transparent huge page on x86-64 and of the usual arm64 configuration.
-constexpr quintptr hugePage = 2 * 1024 * 1024;
-
 constexpr quintptr alignedUp(quintptr address) {
-    return (address + hugePage - 1) / hugePage * hugePage;
+    constexpr quintptr page = JsonReader::hugePageBytes;
+    return (address + page - 1) / page * page;
 }
 
 }  // namespace
@@ -21,11 +19,11 @@ TextArena::TextArena(qsizetype bytes, qsizetype count) {
     if (units <= 0) {
         return;
     }
-    const bool large = quintptr(units) * sizeof(char16_t) >= 2 * hugePage;
+    const bool large = units * qsizetype(sizeof(char16_t)) >= qsizetype(2 * JsonReader::hugePageBytes);
     // A large block gets two huge pages more than its texts need: its texts then start at the
     // first huge-page boundary inside it and end before the last boundary, so that every page
     // they touch is a whole huge page.
-    const qsizetype extra = large ? qsizetype(2 * hugePage / sizeof(char16_t)) : 0;
+    const qsizetype extra = large ? qsizetype(2 * JsonReader::hugePageBytes / sizeof(char16_t)) : 0;
     const auto [block, data] = QTypedArrayData<char16_t>::allocate(units + extra);
     if (!block) {
         return;  // every text gets a block of its own

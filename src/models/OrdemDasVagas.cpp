@@ -126,7 +126,7 @@ void placeRecords(QList<ParkingSpaceModel>& vagas, std::span<const quint64> orde
     std::byte* buffer = rascunho.data();
     if (rascunho.size() < count * recordSize) {
         // A large buffer of its own in whole huge pages: fresh memory on every sort.
-        constexpr size_t hugePage = 2 * 1024 * 1024;
+        constexpr size_t hugePage = JsonReader::hugePageBytes;
         const size_t alignment = count * recordSize >= 2 * hugePage ? hugePage : alignof(std::max_align_t);
         const size_t bytes = (count * recordSize + alignment - 1) / alignment * alignment;
         own.reset(static_cast<std::byte*>(std::aligned_alloc(alignment, bytes)));

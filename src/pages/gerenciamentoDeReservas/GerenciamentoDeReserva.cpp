@@ -37,7 +37,7 @@
 
 namespace {
 
-QList<MenuLateral::Entry> entradasDoMenu() {
+QList<MenuLateral::Entry> entradasDoMenuDeReservas() {
     return {
         {QStringLiteral("Cadastro de Localizacao"), [] { return new LocalizacaoCadastro; }},
         {QStringLiteral("Gerenciamento de Premios"), [] { return new GerenciamentoDePremios; }},
@@ -82,7 +82,7 @@ private:
 }  // namespace
 
 GerenciamentoDeReserva::GerenciamentoDeReserva(QWidget* parent)
-    : AdminScaffold(QStringLiteral("Gerenciamento de reservas"), entradasDoMenu(), parent),
+    : AdminScaffold(QStringLiteral("Gerenciamento de reservas"), entradasDoMenuDeReservas(), parent),
       m_state(new GerenciamentoDeReservaState(this)) {
     setObjectName(QStringLiteral("GerenciamentoDeReserva"));
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-QList<MenuLateral::Entry> entradasDoMenu() {
+QList<MenuLateral::Entry> entradasDoMenuDePremios() {
     return {
         {QStringLiteral("Gerenciamento de reservas"), [] { return new GerenciamentoDeReserva; }},
         {QStringLiteral("Cadastro de Localização"), [] { return new LocalizacaoCadastro; }},
@@ -46,7 +46,7 @@ QPushButton* botao(const QString& texto, const char* nome, QWidget* parent) {
 }  // namespace
 
 HomeGerenciamentoDePremios::HomeGerenciamentoDePremios(QWidget* parent)
-    : AdminScaffold(QStringLiteral("Gerencimaneto de premios"), entradasDoMenu(), parent),
+    : AdminScaffold(QStringLiteral("Gerencimaneto de premios"), entradasDoMenuDePremios(), parent),
       m_state(new HomeGerenciamentoDePremiosState(this)),
       m_imagens(new CacheDeImagens(this)),
       m_pagina(new QScrollArea),

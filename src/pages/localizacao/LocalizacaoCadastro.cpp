@@ -15,7 +15,7 @@
 
 namespace {
 
-QList<MenuLateral::Entry> entradasDoMenu() {
+QList<MenuLateral::Entry> entradasDoMenuDoCadastro() {
     return {
         {QStringLiteral("Gerenciamento de Reservas"), [] { return new GerenciamentoDeReserva; }},
         {QStringLiteral("Gerenciamento de Premios"), [] { return new GerenciamentoDePremios; }},
@@ -26,7 +26,7 @@ QList<MenuLateral::Entry> entradasDoMenu() {
 }  // namespace
 
 LocalizacaoCadastro::LocalizacaoCadastro(QWidget* parent)
-    : AdminScaffold(QStringLiteral("Cadastro de Localizaçâo"), entradasDoMenu(), parent),
+    : AdminScaffold(QStringLiteral("Cadastro de Localizaçâo"), entradasDoMenuDoCadastro(), parent),
       m_state(new LocalizacaoCadastroState(this)) {
     setObjectName(QStringLiteral("LocalizacaoCadastro"));
 
