@@ -110,32 +110,30 @@ std::span<quint64> sortByUpperHalf(std::span<quint64> words, std::span<quint64> 
     return words;
 }
 
+// Memory of the sort's own, `bytes` long; a large block in whole huge pages (fresh memory on
+// every sort that gets its own).
+std::unique_ptr<std::byte, decltype(&std::free)> ownMemory(size_t bytes) {
+    constexpr size_t hugePage = JsonReader::hugePageBytes;
+    const size_t alignment = bytes >= 2 * hugePage ? hugePage : alignof(std::max_align_t);
+    std::unique_ptr<std::byte, decltype(&std::free)> memory(
+        static_cast<std::byte*>(std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment)),
+        &std::free);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+    JsonReader::adviseHugePages(memory.get(), bytes);
+    return memory;
+}
+
 // Puts each record at its place in `ordem` (the position it comes from in the low half of each
 // word). The records are relocatable (Q_RELOCATABLE_TYPE): each is copied as bytes once, in its
-// new place, into a buffer that is then copied back over the list, so every record lands
-// exactly once and none is built or destroyed. Reading the records in the new order is the one
-// costly part, a cache miss each: the loads are asked for a few records ahead, and do not wait
-// on one another as they would when following the permutation's cycles.
-void placeRecords(QList<ParkingSpaceModel>& vagas, std::span<const quint64> ordem, std::span<std::byte> rascunho) {
+// new place, into `buffer` (room for all of them), which is then copied back over the list, so
+// every record lands exactly once and none is built or destroyed. Reading the records in the
+// new order is the one costly part, a cache miss each: the loads are asked for a few records
+// ahead, and do not wait on one another as they would when following the permutation's cycles.
+void placeRecords(QList<ParkingSpaceModel>& vagas, std::span<const quint64> ordem, std::byte* buffer) {
     const size_t count = ordem.size();
-    if (count < 2) {
-        return;
-    }
     constexpr size_t recordSize = sizeof(ParkingSpaceModel);
-    std::unique_ptr<std::byte, decltype(&std::free)> own(nullptr, &std::free);
-    std::byte* buffer = rascunho.data();
-    if (rascunho.size() < count * recordSize) {
-        // A large buffer of its own in whole huge pages: fresh memory on every sort.
-        constexpr size_t hugePage = JsonReader::hugePageBytes;
-        const size_t alignment = count * recordSize >= 2 * hugePage ? hugePage : alignof(std::max_align_t);
-        const size_t bytes = (count * recordSize + alignment - 1) / alignment * alignment;
-        own.reset(static_cast<std::byte*>(std::aligned_alloc(alignment, bytes)));
-        if (!own) {
-            throw std::bad_alloc();
-        }
-        JsonReader::adviseHugePages(own.get(), bytes);
-        buffer = own.get();
-    }
     ParkingSpaceModel* const records = vagas.data();
     constexpr size_t ahead = 8;
     for (size_t i = 0; i < count; ++i) {
@@ -177,21 +175,24 @@ void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* a
     // the spaces of one key in their order. The keys were read with the records: no name is
     // read here unless two keys are equal.
     const auto count = static_cast<size_t>(vagas.size());
-    // The words go after the copy of the records in the caller's memory, when it has room for
-    // both: a large load's fresh 4 KiB pages would cost more than the sort itself.
-    std::vector<quint64> own;
-    std::span<quint64> words;
-    std::span<quint64> other;
-    if (rascunho.size() >= rascunhoPara(vagas.size()) &&
-        reinterpret_cast<std::uintptr_t>(rascunho.data()) % alignof(quint64) == 0) {
-        auto* const at = reinterpret_cast<quint64*>(rascunho.data() + count * sizeof(ParkingSpaceModel));
-        words = {at, count};
-        other = {at + count, count};
-    } else {
-        own.resize(2 * count);
-        words = {own.data(), count};
-        other = {own.data() + count, count};
+    if (count < 2) {
+        if (antes) {
+            antes->assign(count, 0);
+        }
+        return;
     }
+    // The copy of the records, then two words per record, in the caller's memory when it has
+    // room for them: a large load's fresh 4 KiB pages would cost more than the sort itself.
+    std::unique_ptr<std::byte, decltype(&std::free)> own(nullptr, &std::free);
+    if (rascunho.size() < rascunhoPara(vagas.size()) ||
+        reinterpret_cast<std::uintptr_t>(rascunho.data()) % alignof(quint64) != 0) {
+        own = ownMemory(rascunhoPara(vagas.size()));
+        rascunho = {own.get(), rascunhoPara(vagas.size())};
+    }
+    std::byte* const copia = rascunho.data();
+    auto* const palavras = reinterpret_cast<quint64*>(copia + count * sizeof(ParkingSpaceModel));
+    const std::span<quint64> words(palavras, count);
+    const std::span<quint64> other(palavras + count, count);
     for (size_t i = 0; i < count; ++i) {
         words[i] = (quint64(vagas.at(static_cast<qsizetype>(i)).sortKey()) << 32) | i;
     }
@@ -220,5 +221,5 @@ void OrdemDasVagas::ordenar(QList<ParkingSpaceModel>& vagas, std::vector<int>* a
             (*antes)[i] = static_cast<int>(posicao(ordem[i]));
         }
     }
-    placeRecords(vagas, ordem, rascunho.first(std::min(rascunho.size(), count * sizeof(ParkingSpaceModel))));
+    placeRecords(vagas, ordem, copia);
 }
