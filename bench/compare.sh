@@ -3,7 +3,7 @@
 #
 #   bench/compare.sh REF [rounds]       e.g.  bench/compare.sh main 3
 #
-# Builds the decoding and grid benchmarks of REF in a scratch folder of its own (its sources
+# Builds the decoding, grid and start-up benchmarks of REF in a scratch folder of its own (its sources
 # from `git archive`, kept between calls; with ccache the second time is quick) and those of
 # this work tree in build/, then runs REF's and the work tree's alternately, `rounds` times
 # each (3 unless given), so that both see the same state of a shared machine. Prints each
@@ -22,7 +22,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${2:-3}
 sha=$(git -C "$here" rev-parse --verify "$1^{commit}")
 scratch=${TUVIRA_COMPARE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tuvira-compare}/${sha:0:12}
-targets=(bench-decode-locations bench-reservation-grid)
+targets=(bench-decode-locations bench-reservation-grid
+         bench-startup bench-tuvira-admin bench-minimal-window bench-text-window)
 
 build() {  # <source folder> <build folder>; the logs go into the build folder
   mkdir -p "$2"
@@ -49,9 +50,15 @@ build "$here" "$here/build"
 out="$scratch/last-run"
 rm -rf "$out"
 mkdir -p "$out"
+# The start-up benchmark shows real windows: on the display there is, or on a virtual one.
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+  display=(xvfb-run -a)
+fi
 run() {  # <ref|work> <bin folder> <round>
   "$2/bench-decode-locations" >"$out/$1-decode-$3.txt" 2>&1 || true
   QT_QPA_PLATFORM=offscreen "$2/bench-reservation-grid" --runs 5 >"$out/$1-grid-$3.txt" 2>&1 || true
+  "${display[@]}" "$2/bench-startup" --runs 9 >"$out/$1-startup-$3.txt" 2>&1 || true
 }
 for ((i = 1; i <= rounds; ++i)); do
   echo "round $i of $rounds ..." >&2
@@ -95,6 +102,11 @@ FIGURES = [  # (label, benchmark, pattern of the number)
     ("grid: read again to a load (x)", "grid", r"read again of the unchanged \d+ spaces: median .*?\), ([\d.]+)x"),
     ("grid: bulk edit of 10,000, ms", "grid", r"apply a bulk edit: ([\d.]+) ms"),
     ("grid: that bulk edit undone, ms", "grid", r"that bulk edit undone: ([\d.]+) ms"),
+    ("start-up: program's first paint, median ms", "startup", r"tuvira-admin\s+first paint median ([\d.]+) ms"),
+    ("start-up: window with one text line, median ms", "startup", r"one text line\s+first paint median ([\d.]+) ms"),
+    ("start-up: program to that window, time (x)", "startup", r"to the window with one text line: time ([\d.]+)x"),
+    ("start-up: program's memory once idle, MiB", "startup", r"tuvira-admin\s+first paint .*?VmRSS median ([\d.]+) MiB"),
+    ("start-up: program to that window, memory (x)", "startup", r"to the window with one text line: .*?memory ([\d.]+)x"),
 ]
 
 def figure(side, bench, pattern):

@@ -1,5 +1,8 @@
 #include "arquivos/FolhaXlsx.h"
 
+#include "arquivos/BibliotecaDeArquivosZip.h"
+
+#include "core/Failure.h"
 #include "core/Plural.h"
 
 #include <QDir>
@@ -7,7 +10,6 @@
 #include <QStringDecoder>
 
 #include <expat.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +45,13 @@ struct Erro {
 // directory says of its size bounds nothing.
 class Parte {
 public:
-    Parte(zip_t* zip, qint64 tamanhoDoArquivo, QString nome, qint64 limite, const std::function<bool()>& parar,
-          Erro& erro)
-        : m_zip(zip), m_tamanhoDoArquivo(tamanhoDoArquivo), m_nome(std::move(nome)), m_limite(limite),
+    Parte(const BibliotecaDeArquivosZip& libzip, zip_t* zip, qint64 tamanhoDoArquivo, QString nome, qint64 limite,
+          const std::function<bool()>& parar, Erro& erro)
+        : m_libzip(libzip), m_zip(zip), m_tamanhoDoArquivo(tamanhoDoArquivo), m_nome(std::move(nome)), m_limite(limite),
           m_parar(parar), m_erro(erro) {}
     ~Parte() {
         if (m_arquivo) {
-            zip_fclose(m_arquivo);
+            m_libzip.zip_fclose(m_arquivo);
         }
     }
     Parte(const Parte&) = delete;
@@ -63,7 +65,7 @@ public:
     // False when the part is not in the zip (with an error only when `exigida`), or cannot
     // be opened.
     bool abrir(bool exigida) {
-        const zip_int64_t indice = zip_name_locate(m_zip, m_nome.toUtf8().constData(), 0);
+        const zip_int64_t indice = m_libzip.zip_name_locate(m_zip, m_nome.toUtf8().constData(), 0);
         if (indice < 0) {
             if (exigida) {
                 return m_erro(Falha::Recusada, naoEPlanilha(QStringLiteral("falta a parte %1.").arg(m_nome)));
@@ -71,8 +73,8 @@ public:
             return false;
         }
         zip_stat_t info;
-        zip_stat_init(&info);
-        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(indice), 0, &info) != 0) {
+        m_libzip.zip_stat_init(&info);
+        if (m_libzip.zip_stat_index(m_zip, static_cast<zip_uint64_t>(indice), 0, &info) != 0) {
             return danificada();
         }
         if (info.valid & ZIP_STAT_SIZE) {
@@ -83,9 +85,9 @@ public:
         if (info.valid & ZIP_STAT_COMP_SIZE) {
             m_comprimidos = static_cast<qint64>(std::min<zip_uint64_t>(info.comp_size, static_cast<zip_uint64_t>(m_tamanhoDoArquivo)));
         }
-        m_arquivo = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(indice), 0);
+        m_arquivo = m_libzip.zip_fopen_index(m_zip, static_cast<zip_uint64_t>(indice), 0);
         if (!m_arquivo) {
-            const int codigo = zip_error_code_zip(zip_get_error(m_zip));
+            const int codigo = m_libzip.zip_error_code_zip(m_libzip.zip_get_error(m_zip));
             if (codigo == ZIP_ER_NOPASSWD || codigo == ZIP_ER_WRONGPASSWD || codigo == ZIP_ER_ENCRNOTSUPP ||
                 codigo == ZIP_ER_COMPNOTSUPP) {
                 return m_erro(Falha::Recusada,
@@ -106,7 +108,7 @@ public:
         }
         bloco.resize(tamanhoDoBloco);
         // libzip checks the part's CRC when it reaches its end.
-        const zip_int64_t lido = zip_fread(m_arquivo, bloco.data(), tamanhoDoBloco);
+        const zip_int64_t lido = m_libzip.zip_fread(m_arquivo, bloco.data(), tamanhoDoBloco);
         if (lido < 0) {
             return danificada();
         }
@@ -133,6 +135,7 @@ private:
         return m_erro(Falha::Recusada, naoEPlanilha(QStringLiteral("a parte %1 está danificada.").arg(m_nome)));
     }
 
+    const BibliotecaDeArquivosZip& m_libzip;
     zip_t* m_zip;
     qint64 m_tamanhoDoArquivo;
     QString m_nome;
@@ -623,7 +626,7 @@ struct FolhaXlsx::Dados {
         xml.reset();
         folha.reset();
         if (zip) {
-            zip_discard(zip);
+            libzip->zip_discard(zip);
         }
     }
 
@@ -633,6 +636,8 @@ struct FolhaXlsx::Dados {
     QByteArray bytes;
     QString caminho;
     qint64 tamanhoDoArquivo = 0;
+    // Loaded when the first workbook is opened.
+    const BibliotecaDeArquivosZip* libzip = nullptr;
     zip_t* zip = nullptr;
     Erro erro;
 
@@ -651,7 +656,7 @@ struct FolhaXlsx::Dados {
 };
 
 std::optional<std::vector<Relacao>> FolhaXlsx::Dados::lerRelacoes(const QString& nome) {
-    Parte parte(zip, tamanhoDoArquivo, nome, limite, parar, erro);
+    Parte parte(*libzip, zip, tamanhoDoArquivo, nome, limite, parar, erro);
     if (!parte.abrir(true)) {
         return std::nullopt;
     }
@@ -664,7 +669,7 @@ std::optional<std::vector<Relacao>> FolhaXlsx::Dados::lerRelacoes(const QString&
 }
 
 bool FolhaXlsx::Dados::ods() {
-    Parte parte(zip, tamanhoDoArquivo, QStringLiteral("mimetype"), limite, parar, erro);
+    Parte parte(*libzip, zip, tamanhoDoArquivo, QStringLiteral("mimetype"), limite, parar, erro);
     QByteArray bloco;
     return parte.abrir(false) && parte.ler(bloco) && bloco.startsWith("application/vnd.oasis.opendocument");
 }
@@ -673,20 +678,20 @@ bool FolhaXlsx::Dados::abrirZip() {
     if (!caminho.isNull()) {
         tamanhoDoArquivo = QFile(caminho).size();
         int codigo = 0;
-        zip = zip_open(QFile::encodeName(caminho).constData(), ZIP_RDONLY, &codigo);
+        zip = libzip->zip_open(QFile::encodeName(caminho).constData(), ZIP_RDONLY, &codigo);
     } else {
         tamanhoDoArquivo = bytes.size();
         zip_error_t erroDoZip;
-        zip_error_init(&erroDoZip);
-        zip_source_t* fonte =
-            zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &erroDoZip);
+        libzip->zip_error_init(&erroDoZip);
+        zip_source_t* fonte = libzip->zip_source_buffer_create(bytes.constData(),
+                                                               static_cast<zip_uint64_t>(bytes.size()), 0, &erroDoZip);
         if (fonte) {
-            zip = zip_open_from_source(fonte, ZIP_RDONLY, &erroDoZip);
+            zip = libzip->zip_open_from_source(fonte, ZIP_RDONLY, &erroDoZip);
             if (!zip) {
-                zip_source_free(fonte);
+                libzip->zip_source_free(fonte);
             }
         }
-        zip_error_fini(&erroDoZip);
+        libzip->zip_error_fini(&erroDoZip);
     }
     return zip != nullptr;
 }
@@ -704,6 +709,11 @@ FolhaXlsx::FolhaXlsx(const QString& caminho, qint64 limite, std::function<bool()
 FolhaXlsx::~FolhaXlsx() = default;
 
 bool FolhaXlsx::abrir() {
+    try {
+        d->libzip = &BibliotecaDeArquivosZip::carregar();
+    } catch (const Failure& falha) {
+        return d->erro(Falha::Recusada, falha.text());
+    }
     if (!d->abrirZip()) {
         return d->erro(Falha::Recusada, naoEPlanilha(QStringLiteral("o zip está danificado ou incompleto.")));
     }
@@ -715,7 +725,7 @@ bool FolhaXlsx::abrir() {
     }
     // The package's relationships name the workbook; without them, where workbooks keep it.
     QString livro = QStringLiteral("xl/workbook.xml");
-    if (zip_name_locate(d->zip, "_rels/.rels", 0) >= 0) {
+    if (d->libzip->zip_name_locate(d->zip, "_rels/.rels", 0) >= 0) {
         const std::optional<std::vector<Relacao>> pacote = d->lerRelacoes(QStringLiteral("_rels/.rels"));
         if (!pacote) {
             return false;
@@ -731,7 +741,7 @@ bool FolhaXlsx::abrir() {
     // The first sheet of the workbook, by the id of its relationship.
     PrimeiraFolha primeira;
     {
-        Parte parte(d->zip, d->tamanhoDoArquivo, livro, d->limite, d->parar, d->erro);
+        Parte parte(*d->libzip, d->zip, d->tamanhoDoArquivo, livro, d->limite, d->parar, d->erro);
         if (!parte.abrir(true)) {
             return false;
         }
@@ -766,7 +776,7 @@ bool FolhaXlsx::abrir() {
                        naoEPlanilha(QStringLiteral("a primeira folha não aponta para nenhuma parte do arquivo.")));
     }
     if (!textos.isEmpty()) {
-        Parte parte(d->zip, d->tamanhoDoArquivo, textos, d->limite, d->parar, d->erro);
+        Parte parte(*d->libzip, d->zip, d->tamanhoDoArquivo, textos, d->limite, d->parar, d->erro);
         if (!parte.abrir(true)) {
             return false;
         }
@@ -780,7 +790,7 @@ bool FolhaXlsx::abrir() {
         // Offsets of 32 bits: the part is at most the limit, and its texts are less.
         d->compartilhados.inicios.push_back(static_cast<quint32>(d->compartilhados.textos.size()));
     }
-    d->folha.emplace(d->zip, d->tamanhoDoArquivo, folha, d->limite, d->parar, d->erro);
+    d->folha.emplace(*d->libzip, d->zip, d->tamanhoDoArquivo, folha, d->limite, d->parar, d->erro);
     if (!d->folha->abrir(true)) {
         return false;
     }

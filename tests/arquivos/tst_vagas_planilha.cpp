@@ -1,4 +1,5 @@
 // The spreadsheet export, read back by openpyxl, and the CSV fields that could start a formula.
+#include "arquivos/BibliotecaDoSistema.h"
 #include "arquivos/VagasCsv.h"
 #include "arquivos/VagasPlanilha.h"
 #include "core/Failure.h"
@@ -210,6 +211,34 @@ private slots:
         QVERIFY(antigo.open(QIODevice::ReadOnly));
         QCOMPARE(antigo.readAll(), QByteArray("antigo"));
         QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("vagas.xlsx")});
+    }
+
+    // The libraries loaded on first use (libxlsxwriter, libzip): one that is not installed, or
+    // that lacks a function, is a failure that names it, never a crash at the first call.
+    void bibliotecaAusenteOuIncompleta() {
+        const QString descricao = QStringLiteral("biblioteca de teste (libzip)");
+        try {
+            BibliotecaDoSistema ausente(QStringLiteral("tuvira-nao-existe"), 1, descricao);
+            QFAIL("no failure");
+        } catch (const Failure& falha) {
+            QVERIFY2(falha.text().startsWith(QStringLiteral("Não foi possível carregar a biblioteca de teste "
+                                                            "(libzip): ")),
+                     qPrintable(falha.text()));
+        }
+        BibliotecaDoSistema zip(QStringLiteral("zip"), 4, descricao);
+        int (*existe)(void*) = nullptr;
+        zip.resolver(existe, "zip_discard");
+        QVERIFY(existe);
+        int (*falta)(void*) = nullptr;
+        try {
+            zip.resolver(falta, "zip_tuvira_nao_existe");
+            QFAIL("no failure");
+        } catch (const Failure& falha) {
+            QVERIFY2(falha.text().startsWith(QStringLiteral("A biblioteca de teste (libzip) não tem a função "
+                                                            "zip_tuvira_nao_existe: ")),
+                     qPrintable(falha.text()));
+        }
+        QVERIFY(!falta);
     }
 };
 

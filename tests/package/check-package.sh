@@ -49,7 +49,8 @@ echo "== control fields of tuvira-admin"
 dpkg-deb --field "$client_deb"
 depends="$(dpkg-deb --field "$client_deb" Depends)"
 # Computed by dpkg-shlibdeps from the libraries the program links.
-# libxlsxwriter4 is named by hand: the program loads it when it first writes a spreadsheet.
+# libxlsxwriter4 and libzip4 are named by hand: the program loads them when it first writes or
+# reads a spreadsheet.
 for lib in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libc6 libzip4 libexpat1 libxlsxwriter4; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends does not name $lib: $depends"
 done
