@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
@@ -44,6 +46,13 @@ void adviseWholePages(const void* data, size_t bytes, int advice) {
 
 constexpr std::uintptr_t hugePage = JsonReader::hugePageBytes;
 
+// Linux's MADV_COLLAPSE (6.1), which this C library's headers do not name yet.
+#ifdef MADV_COLLAPSE
+constexpr int madviseCollapse = MADV_COLLAPSE;
+#else
+constexpr int madviseCollapse = 25;
+#endif
+
 // Gives the memory of [data, data + bytes) back to the system, except the part before the
 // first huge-page boundary: the buffers start wherever the allocator mapped them, so that
 // part lies in small pages that each cost a fault to get back, while the rest comes back in
@@ -75,10 +84,47 @@ JsonReader::~JsonReader() {
 }
 
 void JsonReader::adviseHugePages(const void* data, size_t bytes) {
-    if (bytes >= 2 * hugePage) {
-        adviseWholePages(data, bytes, MADV_HUGEPAGE);
+    if (bytes < 2 * hugePage) {
+        return;
+    }
+    // From the start of the page that holds the first byte, which the allocator's bookkeeping
+    // before the block shares: the whole first huge page of the block takes the advice.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    const auto begin = from / page * page;
+    adviseWholePages(reinterpret_cast<const void*>(begin), from + bytes - begin, MADV_HUGEPAGE);
+    // A block that the allocator mapped at a huge-page boundary (see hugePageCapacity) has the
+    // allocator's bookkeeping in its first small page, written before the advice: that page
+    // would keep the rest of the first huge page in small pages too (about 500 faults). The
+    // first huge page is made whole at once instead. Kernels before 6.1 do not know the call
+    // and leave it as it was.
+    if (begin % hugePage == 0 && from != begin) {
+        madvise(reinterpret_cast<void*>(begin), hugePage, madviseCollapse);
     }
 }
+
+size_t JsonReader::hugePageCapacity(size_t count, size_t elementBytes, size_t headerBytes) {
+    // glibc keeps 16 bytes of its own before a block and maps the block with them rounded up
+    // to whole 4 KiB pages: a block of 16 bytes less than whole huge pages, and 16 more for
+    // the rounding, is mapped as exactly that many.
+    constexpr size_t allocatorBytes = 32;
+    const size_t needed = headerBytes + count * elementBytes + allocatorBytes;
+    const size_t pages = (needed + hugePageBytes - 1) / hugePageBytes;
+    return (pages * hugePageBytes - allocatorBytes - headerBytes) / elementBytes;
+}
+
+namespace {
+
+// Gives `buffer` a new block of the same type, of at least `elements` elements, that fills
+// whole huge pages (see hugePageCapacity). What the parser wrote before is lost: only for
+// buffers that the next parse writes from their start.
+template <class T>
+bool replaceWithHugePages(std::unique_ptr<T[]>& buffer, size_t elements) {
+    buffer.reset(new (std::nothrow) T[JsonReader::hugePageCapacity(elements, sizeof(T))]);
+    return buffer != nullptr;
+}
+
+}  // namespace
 
 void JsonReader::reserveLarge(size_t capacity) {
     const bool sized = m_parser.capacity() >= capacity && m_parser.doc.capacity() >= capacity;
@@ -90,8 +136,19 @@ void JsonReader::reserveLarge(size_t capacity) {
     // megabytes come in 2 MiB pages. On a virtual machine a fresh 4 KiB page costs
     // microseconds; a 2 MiB page costs little more than clearing it. Without huge pages the
     // advice changes nothing.
+    //
+    // The parser sizes its three buffers by its own rules; each is then taken again as a block
+    // of whole huge pages (a few more elements than it had), which the parser fills as it
+    // would its own: without that, the first up to 2 MiB of each came in about 500 small pages,
+    // a thousand faults or more in the first large load of a process.
     if (m_parser.allocate(capacity, m_parser.max_depth()) != simdjson::SUCCESS ||
-        m_parser.doc.allocate(capacity) != simdjson::SUCCESS) {
+        m_parser.doc.allocate(capacity) != simdjson::SUCCESS ||
+        !replaceWithHugePages(m_parser.implementation->structural_indexes, (capacity + 63) / 64 * 64 + 2 + 7) ||
+        !replaceWithHugePages(m_parser.doc.tape, (capacity + 3 + 63) / 64 * 64) ||
+        !replaceWithHugePages(m_parser.doc.string_buf, (5 * capacity / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64)) {
+        // No buffer may stay missing behind a capacity that claims it.
+        m_parser.implementation.reset();
+        [[maybe_unused]] const simdjson::error_code emptied = m_parser.doc.allocate(0);  // cannot fail
         throw Failure(QString::fromUtf8(simdjson::error_message(simdjson::MEMALLOC)));
     }
     forEachBuffer(m_parser, adviseHugePages);

@@ -59,6 +59,16 @@ public:
     // 4 MiB are left alone.
     static void adviseHugePages(const void* data, size_t bytes);
 
+    // How many elements of `elementBytes` to allocate, at least `count`, so that the block,
+    // with `headerBytes` of its owner's bookkeeping before them (a Qt container's header),
+    // fills whole huge pages: glibc maps a large block on its own, and the kernel places a
+    // mapping of whole huge pages at a huge-page boundary. Every page of the block can then be
+    // a huge page, its first one too; a block that starts elsewhere takes up to 2 MiB of
+    // small pages before its first boundary, each a fault that costs microseconds on a virtual
+    // machine. The extra elements are address space only. Where the allocator or the kernel
+    // places blocks otherwise, nothing is lost but that.
+    static size_t hugePageCapacity(size_t count, size_t elementBytes, size_t headerBytes = 0);
+
     // Gives the memory of the buffers back to the system now, but for at most 2 MiB at the
     // start of each (the part that could only come back in small pages); they stay reserved
     // (address space only) and the next large document fills them again. Every element of the

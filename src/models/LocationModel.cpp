@@ -70,17 +70,24 @@ bool isNumber(simdjson::dom::element value) {
 // where the list was mapped fresh instead, it goes back whole when it is freed. Either way no
 // block of the list lies idle through the next parse. The unused end of the list is less than
 // half the reply's size (a fifth at 100,000 spaces), and costs memory only where the reply
-// has used it before.
+// has used it before. A large list is then sized to fill whole huge pages, so that it is mapped
+// at a huge-page boundary and its first pages come in a huge page too (see
+// JsonReader::hugePageCapacity).
 constexpr size_t largeList = 4 * 1024 * 1024;
 constexpr size_t replyRoom = 256;
 
 qsizetype listCapacity(size_t count, size_t replyBytes) {
     const size_t listBytes = count * sizeof(ParkingSpaceModel);
-    if (listBytes >= largeList && 2 * listBytes >= replyBytes) {
+    if (listBytes < largeList) {
+        return static_cast<qsizetype>(count);
+    }
+    if (2 * listBytes >= replyBytes) {
         count = std::max(count, (replyBytes + replyRoom + sizeof(ParkingSpaceModel) - 1) /
                                     sizeof(ParkingSpaceModel));
     }
-    return static_cast<qsizetype>(count);
+    // A list's header, as Qt puts it before the elements.
+    constexpr size_t listHeader = sizeof(QArrayData);
+    return static_cast<qsizetype>(JsonReader::hugePageCapacity(count, sizeof(ParkingSpaceModel), listHeader));
 }
 
 // The room that the texts of a location's spaces take in one block (see TextArena): every

@@ -240,6 +240,37 @@ private Q_SLOTS:
     // A location's spaces keep their texts in blocks they share: each text must still read
     // exactly as the reply wrote it, end with a null as every text does, outlive the others of
     // its block, and change on its own.
+    // The reader keeps a large reply's buffers, takes them anew for a larger one and gets their
+    // memory back after giving it away: every reply reads whole, whatever came before it.
+    void largeRepliesOneAfterAnother() {
+        const auto reply = [](int count) {
+            QByteArray spaces;
+            for (int i = 0; i < count; ++i) {
+                spaces += QByteArray(i ? "," : "") + "{\"id\":\"s-" + QByteArray::number(i) +
+                          "-0123456789abcdef\",\"floor\":" + QByteArray::number(i % 5) + ",\"name\":\"Vaga " +
+                          QByteArray::number(count - i) + "\",\"isOccupied\":true,\"type\":\"Outro\"}";
+            }
+            return '[' + object(baseLocation('[' + spaces + ']')) + ']';
+        };
+        // About 0.3, 3, 3 again, 12 and 0.3 MB; the memory given back before the third and the last.
+        for (const int count : {3000, 30000, -30000, 120000, -3000}) {
+            if (count < 0) {
+                LocationsReply::reader().giveBackLargeBuffers();
+            }
+            const int spaces = std::abs(count);
+            const QList<LocationModel> locations = LocationsReply::decode(reply(spaces), "application/json");
+            QCOMPARE(locations.size(), 1);
+            const QList<ParkingSpaceModel>& decoded = locations.first().parkingSpaces();
+            QCOMPARE(decoded.size(), spaces);
+            for (const qsizetype i : {qsizetype(0), qsizetype(spaces / 2), qsizetype(spaces - 1)}) {
+                QCOMPARE(decoded.at(i).id(), QStringLiteral("s-%1-0123456789abcdef").arg(i));
+                QCOMPARE(decoded.at(i).name(), QStringLiteral("Vaga %1").arg(spaces - i));
+                QCOMPARE(decoded.at(i).floor(), i % 5);
+                QCOMPARE(decoded.at(i).type(), QStringLiteral("Outro"));
+            }
+        }
+    }
+
     void theSpacesTextsReadAsTheReplyWritesThem() {
         const QStringList names{QStringLiteral("Vaga 1"), QString(), QStringLiteral("Vaga térrea 2"),
                                 QStringLiteral("\"Coberta\" \\ 3"), QStringLiteral("Moto \U0001F697"),
