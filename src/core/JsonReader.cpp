@@ -53,13 +53,22 @@ constexpr int madviseCollapse = MADV_COLLAPSE;
 constexpr int madviseCollapse = 25;
 #endif
 
-// Gives the memory of [data, data + bytes) back to the system, except the part before the
-// first huge-page boundary: the buffers start wherever the allocator mapped them, so that
-// part lies in small pages that each cost a fault to get back, while the rest comes back in
-// a few huge pages. At most 2 MiB a buffer stays.
-void giveBackPages(const void* data, size_t bytes) {
+// Gives the memory of [data, data + bytes) back to the system, but for its head. With
+// `keepFirstHugePage` (a buffer that every large parse fills again) the head is the part before
+// the first huge-page boundary past the buffer's start: at most 2 MiB, its whole first huge page
+// where the buffer starts at a boundary (see JsonReader::hugePageCapacity). Without it, a buffer
+// that starts at a boundary keeps only the page with the allocator's bookkeeping, and its first
+// huge page is made whole again when the next large parse comes (see JsonReader::parse); a
+// buffer that starts elsewhere keeps the part before its first boundary, small pages that would
+// each cost a fault to get back.
+void giveBackPages(const void* data, size_t bytes, bool keepFirstHugePage) {
     const auto from = reinterpret_cast<std::uintptr_t>(data);
-    const auto begin = (from + hugePage - 1) / hugePage * hugePage;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto firstPage = from / page * page;
+    auto begin = (from + hugePage - 1) / hugePage * hugePage;
+    if (!keepFirstHugePage && firstPage % hugePage == 0) {
+        begin = firstPage + page;
+    }
     if (data && from + bytes > begin) {
         adviseWholePages(reinterpret_cast<const void*>(begin), from + bytes - begin, MADV_DONTNEED);
     }
@@ -126,10 +135,10 @@ bool replaceWithHugePages(std::unique_ptr<T[]>& buffer, size_t elements) {
 
 }  // namespace
 
-void JsonReader::reserveLarge(size_t capacity) {
+bool JsonReader::reserveLarge(size_t capacity) {
     const bool sized = m_parser.capacity() >= capacity && m_parser.doc.capacity() >= capacity;
     if (capacity <= keptCapacity || capacity > m_parser.max_capacity() || sized) {
-        return;  // a document beyond the parser's limit is refused by the parse itself
+        return false;  // a document beyond the parser's limit is refused by the parse itself
     }
     // Sized here rather than inside the parse, so that the buffers are advised before anything
     // is written to them: with transparent huge pages ("madvise" mode), a large reply's tens of
@@ -152,6 +161,7 @@ void JsonReader::reserveLarge(size_t capacity) {
         throw Failure(QString::fromUtf8(simdjson::error_message(simdjson::MEMALLOC)));
     }
     forEachBuffer(m_parser, adviseHugePages);
+    return true;
 }
 
 element JsonReader::parse(const QByteArray& utf8) {
@@ -159,7 +169,11 @@ element JsonReader::parse(const QByteArray& utf8) {
     const auto length = static_cast<size_t>(utf8.size());
     const bool large = length > keptCapacity;
     if (large) {
-        reserveLarge(length);
+        if (!reserveLarge(length) && !m_pagesHeld) {
+            // Buffers whose memory was given back: their first huge pages are made whole again
+            // before the parse writes to them.
+            forEachBuffer(m_parser, adviseHugePages);
+        }
         m_pagesHeld = true;
         giveBackLater();
     }
@@ -174,7 +188,7 @@ element JsonReader::parse(const QByteArray& utf8) {
         // lowers the peak of a large load while its records are built; in huge pages, getting
         // it back on the next parse costs a few faults.
         giveBackPages(m_parser.implementation->structural_indexes.get(),
-                      m_parser.capacity() * sizeof(std::uint32_t));
+                      m_parser.capacity() * sizeof(std::uint32_t), true);
     }
     if (error != simdjson::SUCCESS) {
         throw Failure(QString::fromUtf8(simdjson::error_message(error)));
@@ -224,7 +238,7 @@ void JsonReader::giveBackLargeBuffers() {
     }
     // The buffers stay allocated (address space only) with their advice; their memory goes
     // back, and the next large document is parsed into them again.
-    forEachBuffer(m_parser, giveBackPages);
+    forEachBuffer(m_parser, [](const void* data, size_t bytes) { giveBackPages(data, bytes, false); });
 }
 
 QString JsonReader::typeName(element value) {

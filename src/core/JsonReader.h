@@ -69,11 +69,13 @@ public:
     // places blocks otherwise, nothing is lost but that.
     static size_t hugePageCapacity(size_t count, size_t elementBytes, size_t headerBytes = 0);
 
-    // Gives the memory of the buffers back to the system now, but for at most 2 MiB at the
-    // start of each (the part that could only come back in small pages); they stay reserved
-    // (address space only) and the next large document fills them again. Every element of the
-    // last parse is invalid afterwards. (The structural indexes, which no element reads, go
-    // back right after each large parse.)
+    // Gives the memory of the buffers back to the system now, but for the head of each: the
+    // page with the allocator's bookkeeping where a buffer starts at a huge-page boundary (its
+    // first huge page is made whole again by the next large parse), else at most 2 MiB (the
+    // part that could only come back in small pages). They stay reserved (address space only)
+    // and the next large document fills them again. Every element of the last parse is invalid
+    // afterwards. (The structural indexes, which no element reads, go back right after each
+    // large parse, but for their first huge page.)
     void giveBackLargeBuffers();
     // Whether a large document was parsed since the memory was last given back.
     bool holdsLargeBuffers() const;
@@ -90,7 +92,9 @@ public:
     ~JsonReader();
 
 private:
-    void reserveLarge(size_t capacity);
+    // Sizes the buffers for a large document of `capacity` bytes; true when they were taken
+    // anew.
+    bool reserveLarge(size_t capacity);
     void giveBackLater();
 
     simdjson::dom::parser m_parser;
