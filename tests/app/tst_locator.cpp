@@ -5,7 +5,7 @@
 #include "services/AuthService.h"
 #include "services/StorageService.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstLocator : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TstLugarDaJanela : public QObject {
     Q_OBJECT

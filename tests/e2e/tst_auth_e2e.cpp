@@ -6,7 +6,7 @@
 #include "ApiServerProcess.h"
 #include "TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstAuthE2e : public QObject {
     Q_OBJECT

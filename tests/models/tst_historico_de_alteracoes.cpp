@@ -2,7 +2,7 @@
 #include "models/VagasModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
 
 #include <optional>
 

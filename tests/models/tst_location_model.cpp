@@ -3,7 +3,7 @@
 
 #include "RecordDump.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

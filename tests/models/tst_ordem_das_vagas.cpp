@@ -1,6 +1,6 @@
 #include "models/OrdemDasVagas.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <random>

@@ -1,6 +1,6 @@
 #include "models/ParkingSpaceKind.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstParkingSpaceKind : public QObject {
     Q_OBJECT

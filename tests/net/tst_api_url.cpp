@@ -1,7 +1,7 @@
 #include "core/Failure.h"
 #include "net/ApiUrl.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "RecordDump.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

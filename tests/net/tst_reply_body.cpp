@@ -1,7 +1,7 @@
 #include "core/Failure.h"
 #include "net/ReplyBody.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstReplyBody : public QObject {
     Q_OBJECT

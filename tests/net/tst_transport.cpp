@@ -9,7 +9,7 @@
 #include "ScriptedServer.h"
 #include "TestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <simdjson.h>
 

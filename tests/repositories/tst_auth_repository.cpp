@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include <simdjson.h>
 

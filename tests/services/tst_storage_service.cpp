@@ -5,7 +5,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

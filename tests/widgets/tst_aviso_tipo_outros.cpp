@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 // A space of a kind that the kind lists do not offer goes to the API as code 2, "Outros": the
 // two edit dialogs say so while that kind is kept.

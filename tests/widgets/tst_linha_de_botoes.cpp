@@ -5,7 +5,7 @@
 #include "widgets/PreviaDeImportacaoDialog.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <optional>

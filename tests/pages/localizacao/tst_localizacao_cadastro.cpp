@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUuid>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "models/NumberText.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

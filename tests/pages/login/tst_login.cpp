@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

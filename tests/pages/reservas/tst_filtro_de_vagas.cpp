@@ -3,10 +3,12 @@
 #include "models/FiltroDeVagas.h"
 #include "models/ResumoDeOcupacao.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

@@ -26,7 +26,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

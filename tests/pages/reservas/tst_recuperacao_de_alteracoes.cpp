@@ -29,7 +29,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <map>
