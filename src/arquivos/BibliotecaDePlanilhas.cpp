@@ -2,8 +2,6 @@
 
 #include "arquivos/BibliotecaDoSistema.h"
 
-#include <optional>
-
 namespace {
 
 // The library's soname version: the ABI these declarations come from.
@@ -30,11 +28,9 @@ BibliotecaDePlanilhas carregarAgora() {
 }  // namespace
 
 const BibliotecaDePlanilhas& BibliotecaDePlanilhas::carregar() {
-    // A failed load is tried again at the next export (the library may have been installed
-    // since).
-    static std::optional<BibliotecaDePlanilhas> carregada;
-    if (!carregada) {
-        carregada = carregarAgora();
-    }
-    return *carregada;
+    // As BibliotecaDeArquivosZip::carregar: loaded by the first call, under the guard the
+    // language gives a local static; a failed load is tried again at the next export (the
+    // library may have been installed since).
+    static const BibliotecaDePlanilhas carregada = carregarAgora();
+    return carregada;
 }
