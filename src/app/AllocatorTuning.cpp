@@ -5,7 +5,7 @@
 void tuneAllocator() {
 #if defined(__GLIBC__)
     // Fixing the threshold also turns off its automatic raising.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(ownMappingBytes));
     // No "fast bins": small blocks are merged with their free neighbours when they are freed,
     // instead of piling up (a large location's records are hundreds of thousands of them) until
     // some later request of a larger block merges them all at once, which stalled a scroll

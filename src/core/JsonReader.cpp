@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -164,36 +165,136 @@ bool JsonReader::reserveLarge(size_t capacity) {
     return true;
 }
 
+void JsonReader::prepareLarge(size_t length) {
+    if (!reserveLarge(length) && !m_pagesHeld) {
+        // Buffers whose memory was given back: their first huge pages are made whole again
+        // before the parse writes to them.
+        forEachBuffer(m_parser, adviseHugePages);
+    }
+    m_pagesHeld = true;
+    giveBackLater();
+}
+
+void JsonReader::giveBackStructuralIndexes(size_t used) {
+    // The elements never read them. Their memory goes back at once, which lowers the peak of a
+    // large load while its records are built; in huge pages, getting it back on the next parse
+    // costs a few faults.
+    if (!m_parser.implementation) {
+        return;
+    }
+    const std::uint32_t* indexes = m_parser.implementation->structural_indexes.get();
+    const size_t all = m_parser.capacity();
+    if (used >= all) {
+        giveBackPages(indexes, all * sizeof(std::uint32_t), true);
+        return;
+    }
+    // Whole huge pages only: the rest of the one in use is still to be read.
+    const auto from = reinterpret_cast<std::uintptr_t>(indexes);
+    const auto upTo = (from + used * sizeof(std::uint32_t)) / hugePage * hugePage;
+    if (upTo > from) {
+        giveBackPages(indexes, upTo - from, true);
+    }
+}
+
+namespace {
+
+// A buffer with room for the parser's padding after the text is parsed in place (data_ptr()
+// only looks: it does not detach).
+bool isPadded(const QByteArray& utf8) {
+    return const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >=
+           static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+}
+
+// While a large array is read one object at a time, the structural indexes go back 32 MiB
+// at a time (each step costs the next large parse as many fresh pages).
+constexpr std::uint32_t indexesGivenBackAtOnce = 32 * 1024 * 1024 / sizeof(std::uint32_t);
+
+void raiseOn(simdjson::error_code error) {
+    if (error != simdjson::SUCCESS) {
+        throw Failure(QString::fromUtf8(simdjson::error_message(error)));
+    }
+}
+
+}  // namespace
+
 element JsonReader::parse(const QByteArray& utf8) {
     element root;
     const auto length = static_cast<size_t>(utf8.size());
     const bool large = length > keptCapacity;
     if (large) {
-        if (!reserveLarge(length) && !m_pagesHeld) {
-            // Buffers whose memory was given back: their first huge pages are made whole again
-            // before the parse writes to them.
-            forEachBuffer(m_parser, adviseHugePages);
-        }
-        m_pagesHeld = true;
-        giveBackLater();
+        prepareLarge(length);
     }
-    // A buffer with room for the parser's padding after the text is parsed in place
-    // (data_ptr() only looks: it does not detach).
-    const bool padded =
-        const_cast<QByteArray&>(utf8).data_ptr().freeSpaceAtEnd() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
-    const auto error = m_parser.parse(utf8.constData(), length, !padded).get(root);
-    if (large && m_parser.implementation) {
-        // The structural indexes only carry the first pass's findings to the second, which has
-        // written the tape: the elements never read them. Their memory goes back at once, which
-        // lowers the peak of a large load while its records are built; in huge pages, getting
-        // it back on the next parse costs a few faults.
-        giveBackPages(m_parser.implementation->structural_indexes.get(),
-                      m_parser.capacity() * sizeof(std::uint32_t), true);
+    const auto error = m_parser.parse(utf8.constData(), length, !isPadded(utf8)).get(root);
+    if (large) {
+        giveBackStructuralIndexes();
     }
-    if (error != simdjson::SUCCESS) {
-        throw Failure(QString::fromUtf8(simdjson::error_message(error)));
-    }
+    raiseOn(error);
     return root;
+}
+
+bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
+                                    const std::function<void(simdjson::dom::object, bool)>& read) {
+    const auto length = static_cast<size_t>(utf8.size());
+    if (length < oneObjectAtATimeBytes || length > m_parser.max_capacity() || !isPadded(utf8)) {
+        return false;
+    }
+    prepareLarge(length);
+    simdjson::internal::dom_parser_implementation& passes = *m_parser.implementation;
+    // Inside the array an object is one level deeper than alone: it is built with one level less
+    // to spare, so that it is refused exactly where the whole document would be. The parser gets
+    // its own limit back, and the first pass's findings go back, however the reading ends.
+    const size_t maxDepth = m_parser.max_depth();
+    raiseOn(passes.set_max_depth(maxDepth - 1));
+    const auto restore = qScopeGuard([this, maxDepth] {
+        giveBackStructuralIndexes();
+        [[maybe_unused]] const auto restored = m_parser.implementation->set_max_depth(maxDepth);
+    });
+    // The first pass finds every bracket, separator and value of the text, and checks the
+    // UTF-8 and the strings. The document's first and last are the brackets of one array, as
+    // the whole parse also checks before it reads further.
+    const auto* text = reinterpret_cast<const std::uint8_t*>(utf8.constData());
+    if (passes.stage1(text, length, simdjson::stage1_mode::regular) != simdjson::SUCCESS) {
+        return false;
+    }
+    const std::uint32_t count = passes.n_structural_indexes;
+    const std::uint32_t* index = passes.structural_indexes.get();
+    if (count < 2 || text[index[0]] != '[' || text[index[count - 1]] != ']') {
+        return false;
+    }
+    // Each object, built by the second pass from where it starts to where it closes, is
+    // followed by a comma or by the bracket that closes the array, at the end.
+    std::uint32_t givenBack = 0;
+    for (std::uint32_t next = 1;;) {
+        if (text[index[next]] != '{') {
+            return false;
+        }
+        passes.next_structural_index = next;
+        if (passes.stage2_next(m_parser.doc) != simdjson::SUCCESS) {
+            return false;
+        }
+        next = passes.next_structural_index;
+        if (next >= count) {
+            return false;
+        }
+        const std::uint8_t separator = text[index[next++]];
+        const bool last = separator == ']';
+        if (last ? next != count : separator != ',') {
+            return false;
+        }
+        // The indexes read so far go back in large steps, all of them before the last object is
+        // read. The built object
+        // holds its own copy of every text: from the last one on, the text is not read again.
+        if (last) {
+            giveBackStructuralIndexes();
+        } else if (next - givenBack >= indexesGivenBackAtOnce) {
+            giveBackStructuralIndexes(next);
+            givenBack = next;
+        }
+        read(simdjson::dom::object(m_parser.doc.root()), last);
+        if (last) {
+            return true;
+        }
+    }
 }
 
 void JsonReader::giveBackLater() {

@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 
 class QTimer;
@@ -19,6 +20,25 @@ public:
     // Parses UTF-8 bytes; raises a Failure with the JSON reader's text when they are not
     // one complete JSON document.
     simdjson::dom::element parse(const QByteArray& utf8);
+
+    // Reads a large document that is an array of objects (a reply of many locations) one object
+    // at a time: the parser's first pass runs once over the whole document, then each object is
+    // built alone, from the start of the parser's buffers, and handed to `read`. Built alone, an
+    // object stays in the processor's cache, where the whole document would be built in fresh
+    // memory about twice its size, written once and read once; the first pass's findings go
+    // back as they are used up. An object is valid until `read` returns.
+    //
+    // False, at any point, when the document is under oneObjectAtATimeBytes, has no room for
+    // the parser's padding after it, is not an array of objects, or a part of it is refused: the
+    // caller then drops what it has read and parses the document whole, which says what is wrong
+    // with it. The last object comes with `last`: the whole document has then passed the parser,
+    // so a failure that `read` raises for it is the document's first, and the text is not read
+    // again (the caller may let it go).
+    bool readArrayOfObjects(const QByteArray& utf8,
+                            const std::function<void(simdjson::dom::object, bool last)>& read);
+    // Below this size a document is read whole, a few percent faster (each pass runs once over
+    // all of it), into buffers of a few tens of megabytes that are kept between loads.
+    static constexpr size_t oneObjectAtATimeBytes = 16 * 1024 * 1024;
 
     // Type checks; each raises a Failure naming the member and what it holds instead.
     static simdjson::dom::object requireObject(simdjson::dom::element element, const char* what);
@@ -95,6 +115,12 @@ private:
     // Sizes the buffers for a large document of `capacity` bytes; true when they were taken
     // anew.
     bool reserveLarge(size_t capacity);
+    // Readies the buffers for a large document of `length` bytes (and schedules their give-back).
+    void prepareLarge(size_t length);
+    // Gives back the memory of the structural indexes (the first pass's findings, which only the
+    // second pass reads) but for their first huge page; with `used`, only the part of whole huge
+    // pages before the first `used` indexes.
+    void giveBackStructuralIndexes(size_t used = SIZE_MAX);
     void giveBackLater();
 
     simdjson::dom::parser m_parser;

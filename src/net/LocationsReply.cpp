@@ -1,11 +1,28 @@
 #include "net/LocationsReply.h"
 
+#include "app/AllocatorTuning.h"
+#include "core/Failure.h"
+#include "app/HeapRoom.h"
 #include "core/JsonReader.h"
 #include "net/ReplyBody.h"
 
+#include <optional>
 #include <string>
 
 using simdjson::dom::element_type;
+
+namespace {
+
+// Reads `item`, the location at `index` of the reply.
+LocationModel location(simdjson::dom::element item, qsizetype index, size_t replyBytes) {
+    if (item.type() != element_type::OBJECT) {
+        const std::string what = "resposta[" + std::to_string(index) + "]";
+        JsonReader::requireObject(item, what.c_str());
+    }
+    return LocationModel::fromJson(simdjson::dom::object(item), replyBytes);
+}
+
+}  // namespace
 
 JsonReader& LocationsReply::reader() {
     // Nothing in a decoding waits, so one reader per thread serves every call; the elements
@@ -19,6 +36,43 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
     body = QByteArray();
     JsonReader& json = reader();
     const auto replyBytes = static_cast<size_t>(text.size());
+    // A large reply is read one location at a time. Whatever is wrong in it is told by reading
+    // it whole, below, as any other reply: that names the first fault of the document, where the
+    // locations read so far would name the first fault of their own. Only once every location
+    // has passed the parser is a location's failure the document's first.
+    {
+        QList<LocationModel> locations;
+        std::optional<HeapRoom> room;
+        bool passed = false;
+        const auto readLocation = [&](simdjson::dom::object object, bool last) {
+            if (last) {
+                // The parsed location holds its own copy of every text: a reply handed over by
+                // move is let go here, before the last location's records are built (the only
+                // one, where the reply holds a single location), so the two never take memory
+                // together.
+                text = QByteArray();
+                passed = true;
+            }
+            locations.append(LocationModel::fromJson(object, replyBytes));
+            // A reply of many small locations carves their lists and texts from the heap, which
+            // grows fresh for them on every load: room for the others, at most four times the
+            // reply's bytes (a space takes at least 56 bytes of text, 88 of record and twice its
+            // text's bytes in UTF-16 texts), most of it only address space.
+            if (!room && !last && locations.size() == 1 &&
+                size_t(locations.front().parkingSpaces().size()) * sizeof(ParkingSpaceModel) < ownMappingBytes) {
+                room.emplace(4 * replyBytes);
+            }
+        };
+        try {
+            if (json.readArrayOfObjects(text, readLocation)) {
+                return locations;
+            }
+        } catch (const Failure&) {
+            if (passed) {
+                throw;
+            }
+        }
+    }
     const simdjson::dom::element root = json.parse(text);
     // The parsed document holds its own copy of every text: a reply handed over by move is
     // let go here, before the records are built, so the two never take memory together.
@@ -26,14 +80,8 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
     const simdjson::dom::array array = JsonReader::requireArray(root, "resposta");
     QList<LocationModel> locations;
     locations.reserve(static_cast<qsizetype>(array.size()));
-    qsizetype index = 0;
     for (const simdjson::dom::element item : array) {
-        if (item.type() != element_type::OBJECT) {
-            const std::string what = "resposta[" + std::to_string(index) + "]";
-            JsonReader::requireObject(item, what.c_str());
-        }
-        locations.append(LocationModel::fromJson(simdjson::dom::object(item), replyBytes));
-        ++index;
+        locations.append(location(item, locations.size(), replyBytes));
     }
     return locations;
 }

@@ -1,3 +1,4 @@
+#include "app/AllocatorTuning.h"
 #include "core/Failure.h"
 #include "core/JsonReader.h"
 #include "models/LocationModel.h"
@@ -7,6 +8,10 @@
 #include "RecordDump.h"
 
 #include <QTest>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -78,11 +83,56 @@ QString typeFailure(const char* key, const char* found, const char* expected) {
 
 const QString plain = QStringLiteral("loc-1|Centro|[s-1,2,Vaga 1,true,Electric]");
 
+// The texts of 40 locations, about 19 MB together: large enough to be read one location at a
+// time.
+QByteArrayList fortyLocations() {
+    QByteArray spaces;
+    for (int i = 0; i < 6000; ++i) {
+        spaces += (i ? "," : "") + object(changed(baseSpace, "id", "\"id\":\"s-" + QByteArray::number(i) + '"'));
+    }
+    QByteArrayList locations;
+    for (int i = 0; i < 40; ++i) {
+        locations += object(changed(baseLocation('[' + spaces + ']'), "id", "\"id\":\"loc-" + QByteArray::number(i) + '"'));
+    }
+    return locations;
+}
+
+// What decoding `locations` as one reply gives (the records' dumps, or "!" + the failure's text),
+// read once with room for the parser's padding after the reply (as a body from the network
+// has) and once without: the two must agree.
+QString decodeBothWays(const QByteArrayList& locations) {
+    const QByteArray text = '[' + locations.join(',') + ']';
+    if (size_t(text.size()) < JsonReader::oneObjectAtATimeBytes) {
+        return QStringLiteral("a reply too small to be read one location at a time");
+    }
+    QByteArray padded = text;
+    padded.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    QByteArray unpadded(text.constData(), text.size());
+    unpadded.squeeze();
+    QStringList outcomes;
+    for (const QByteArray& body : {padded, unpadded}) {
+        try {
+            QStringList dumps;
+            for (const LocationModel& location : LocationsReply::decode(body, "application/json; charset=utf-8")) {
+                dumps += dump(location);
+            }
+            outcomes += dumps.join(QLatin1Char('\n'));
+        } catch (const Failure& failure) {
+            outcomes += QLatin1Char('!') + failure.text();
+        }
+    }
+    return outcomes.first() == outcomes.last() ? outcomes.first() : QStringLiteral("padded: %1\nunpadded: %2").arg(outcomes.first(), outcomes.last());
+}
+
 }  // namespace
 
 class TstLocationsReply : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() {
+        tuneAllocator();  // as the program does
+    }
+
     void locationMembers_data() {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("raw");  // the member's new text; empty removes it
@@ -269,6 +319,102 @@ private Q_SLOTS:
                 QCOMPARE(decoded.at(i).type(), QStringLiteral("Outro"));
             }
         }
+    }
+
+    // A large reply of many locations is read one location at a time when the reply has room
+    // for the parser's padding (as a body from the network has), and whole otherwise: both
+    // readings give the same records, and the same failure, the first fault of the document.
+    void aLargeReplyReadsTheSameOneLocationAtATime_data() {
+        QTest::addColumn<int>("at");            // the location changed
+        QTest::addColumn<QByteArray>("from");   // what is replaced in its text ("*": all of it)...
+        QTest::addColumn<QByteArray>("to");     // ...and by what
+        QTest::addColumn<QString>("expected");  // empty: read well
+        const auto parserFailure = [](simdjson::error_code error) {
+            return QLatin1Char('!') + QString::fromUtf8(simdjson::error_message(error));
+        };
+        // The location's own member (its spaces are deeper): inside the array, a location is at
+        // depth 2, and the parser refuses depth 1024.
+        const QByteArray centro("\"name\":\"Centro\"");
+        const QByteArray deep1021 = QByteArray(1021, '[') + '1' + QByteArray(1021, ']');
+        const QByteArray deep1022 = QByteArray(1022, '[') + '1' + QByteArray(1022, ']');
+        QTest::newRow("well formed") << 0 << QByteArray() << QByteArray() << QString();
+        QTest::newRow("type fault in a later location")
+            << 30 << QByteArray("\"isOccupied\":true") << QByteArray("\"isOccupied\":1")
+            << typeFailure("isOccupied", "inteiro", "booleano");
+        QTest::newRow("type fault in the last location")
+            << 39 << QByteArray("\"isOccupied\":true") << QByteArray("\"isOccupied\":1")
+            << typeFailure("isOccupied", "inteiro", "booleano");
+        QTest::newRow("not an object") << 20 << QByteArray("*") << QByteArray("null")
+                                       << typeFailure("resposta[20]", "null", "objeto");
+        QTest::newRow("syntax fault") << 30 << QByteArray("\"floor\":") << QByteArray("\"floor\"")
+                                      << parserFailure(simdjson::TAPE_ERROR);
+        QTest::newRow("two locations without a comma") << 30 << QByteArray("*") << QByteArray("{},{}{}")
+                                                       << parserFailure(simdjson::TAPE_ERROR);
+        QTest::newRow("a bracket too many") << 30 << QByteArray("*") << QByteArray("{}]")
+                                            << parserFailure(simdjson::TAPE_ERROR);
+        QTest::newRow("nested past the parser's limit") << 10 << centro << "\"deep\":" + deep1022 + ',' + centro
+                                                        << parserFailure(simdjson::DEPTH_ERROR);
+        QTest::newRow("nested up to the parser's limit")
+            << 10 << centro << "\"deep\":" + deep1021 + ',' + centro << QString();
+    }
+
+    void aLargeReplyReadsTheSameOneLocationAtATime() {
+        QFETCH(int, at);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, expected);
+        QByteArrayList locations = fortyLocations();
+        const QStringList wellRead = decodeBothWays(locations).split(QLatin1Char('\n'));
+        QCOMPARE(wellRead.size(), 40);
+        QCOMPARE(wellRead.last().left(21), QStringLiteral("loc-39|Centro|[s-0,2,"));
+        if (!from.isEmpty()) {
+            QByteArray& location = locations[at];
+            location = from == "*" ? to : location.replace(from, to);
+        }
+        const QString outcome = decodeBothWays(locations);
+        if (expected.isEmpty()) {
+            QCOMPARE(outcome.count(QLatin1Char('\n')), 39);
+        } else {
+            QCOMPARE(outcome, expected);
+        }
+    }
+
+    // The first fault of the document, whatever the locations before it hold.
+    void aLargeReplysFirstFaultIsItsParsersWhereItHasOne() {
+        QByteArrayList locations = fortyLocations();
+        locations[5].replace("\"isOccupied\":true", "\"isOccupied\":1");
+        QCOMPARE(decodeBothWays(locations), typeFailure("isOccupied", "inteiro", "booleano"));
+        locations[30].replace("\"floor\":", "\"floor\"");
+        QCOMPARE(decodeBothWays(locations), QLatin1Char('!') + QString::fromUtf8(simdjson::error_message(simdjson::TAPE_ERROR)));
+    }
+
+    // The records of a large reply of many locations are carved from room made at the heap's
+    // top; once they are freed, the heap gives that memory back as it always does.
+    void theHeapGivesBackTheRoomOfALargeReply() {
+#if defined(__GLIBC__)
+        QByteArray spaces;
+        for (int i = 0; i < 100; ++i) {
+            spaces += (i ? "," : "") + object(changed(baseSpace, "id", "\"id\":\"s-" + QByteArray::number(i) + '"'));
+        }
+        const QByteArray location = object(baseLocation('[' + spaces + ']'));
+        QByteArray reply = '[' + location;
+        for (int i = 1; i < 2400; ++i) {
+            reply += ',' + location;
+        }
+        reply += ']';
+        reply.reserve(reply.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+        QVERIFY(size_t(reply.size()) >= JsonReader::oneObjectAtATimeBytes);
+
+        {
+            const QList<LocationModel> locations = LocationsReply::decode(reply, "application/json");
+            QCOMPARE(locations.size(), 2400);
+            QCOMPARE(dump(locations.last().parkingSpaces().last()), QStringLiteral("s-99,2,Vaga 1,true,Electric"));
+        }
+        // The free memory at the heap's top, which it gives back past 128 KiB.
+        QVERIFY2(mallinfo2().keepcost < 1024 * 1024, qPrintable(QStringLiteral("%1 kB kept").arg(mallinfo2().keepcost / 1024)));
+#else
+        QSKIP("the heap's room is made with glibc only");
+#endif
     }
 
     void theSpacesTextsReadAsTheReplyWritesThem() {
