@@ -31,6 +31,7 @@
 #include "ScriptedServer.h"
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -211,8 +212,10 @@ private Q_SLOTS:
             return !state->salvando() && !state->lendo() && !state->isLoading() && server.heldCount() == 0;
         };
         // Waits, answering what is held, until nothing is on its way; a failed load is tried again.
+        // Up to 15 s: quiet, it ends at once, and a loaded machine (the suite runs two tests at a
+        // time, some under the address sanitizer) must not fail the run for being slow.
         const auto sossegar = [&] {
-            for (int volta = 0; volta < 400 && !quieto(); ++volta) {
+            for (const QDeadlineTimer prazo(15000); !quieto() && !prazo.hasExpired();) {
                 server.releaseHeld();
                 if (state->isLoading() && !state->falhaDaCarga().isNull()) {
                     state->tentarNovamente();
