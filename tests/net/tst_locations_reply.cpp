@@ -84,17 +84,21 @@ QString typeFailure(const char* key, const char* found, const char* expected) {
 const QString plain = QStringLiteral("loc-1|Centro|[s-1,2,Vaga 1,true,Electric]");
 
 // The texts of 40 locations, about 19 MB together: large enough to be read one location at a
-// time.
-QByteArrayList fortyLocations() {
-    QByteArray spaces;
-    for (int i = 0; i < 6000; ++i) {
-        spaces += (i ? "," : "") + object(changed(baseSpace, "id", "\"id\":\"s-" + QByteArray::number(i) + '"'));
-    }
-    QByteArrayList locations;
-    for (int i = 0; i < 40; ++i) {
-        locations += object(changed(baseLocation('[' + spaces + ']'), "id", "\"id\":\"loc-" + QByteArray::number(i) + '"'));
-    }
-    return locations;
+// time. Made once.
+const QByteArrayList& fortyLocations() {
+    static const QByteArrayList texts = [] {
+        QByteArray spaces;
+        for (int i = 0; i < 6000; ++i) {
+            spaces += (i ? "," : "") + object(changed(baseSpace, "id", "\"id\":\"s-" + QByteArray::number(i) + '"'));
+        }
+        QByteArrayList locations;
+        for (int i = 0; i < 40; ++i) {
+            locations += object(
+                changed(baseLocation('[' + spaces + ']'), "id", "\"id\":\"loc-" + QByteArray::number(i) + '"'));
+        }
+        return locations;
+    }();
+    return texts;
 }
 
 // What decoding `locations` as one reply gives (the records' dumps, or "!" + the failure's text),
@@ -364,16 +368,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, to);
         QFETCH(QString, expected);
         QByteArrayList locations = fortyLocations();
-        const QStringList wellRead = decodeBothWays(locations).split(QLatin1Char('\n'));
-        QCOMPARE(wellRead.size(), 40);
-        QCOMPARE(wellRead.last().left(21), QStringLiteral("loc-39|Centro|[s-0,2,"));
         if (!from.isEmpty()) {
             QByteArray& location = locations[at];
             location = from == "*" ? to : location.replace(from, to);
         }
         const QString outcome = decodeBothWays(locations);
         if (expected.isEmpty()) {
-            QCOMPARE(outcome.count(QLatin1Char('\n')), 39);
+            const QStringList read = outcome.split(QLatin1Char('\n'));
+            QCOMPARE(read.size(), 40);
+            QCOMPARE(read.last().left(21), QStringLiteral("loc-39|Centro|[s-0,2,"));
         } else {
             QCOMPARE(outcome, expected);
         }
