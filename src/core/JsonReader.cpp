@@ -244,11 +244,15 @@ bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
     // to spare, so that it is refused exactly where the whole document would be. The parser gets
     // its own limit back, and the first pass's findings go back, however the reading ends.
     const size_t maxDepth = m_parser.max_depth();
-    raiseOn(passes.set_max_depth(maxDepth - 1));
     const auto restore = qScopeGuard([this, maxDepth] {
         giveBackStructuralIndexes();
-        [[maybe_unused]] const auto restored = m_parser.implementation->set_max_depth(maxDepth);
+        if (m_parser.max_depth() != maxDepth) {
+            [[maybe_unused]] const auto restored = m_parser.implementation->set_max_depth(maxDepth);
+        }
     });
+    if (maxDepth < 2 || passes.set_max_depth(maxDepth - 1) != simdjson::SUCCESS) {
+        return false;
+    }
     // The first pass finds every bracket, separator and value of the text, and checks the
     // UTF-8 and the strings. The document's first and last are the brackets of one array, as
     // the whole parse also checks before it reads further.
