@@ -1,12 +1,11 @@
 #include "app/HeapRoom.h"
 
+#include "core/JsonReader.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #endif
 
@@ -45,14 +44,7 @@ HeapRoom::HeapRoom(std::size_t bytes) {
     }
     // The advice marks the address range of the heap that the block covers; it outlives the
     // block, which goes back to the heap's top at once and is carved into the blocks to come.
-    // Only the whole pages inside the block: the allocator's bookkeeping before it is written.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(block);
-    const auto begin = (from + page - 1) / page * page;
-    const auto end = (from + bytes) / page * page;
-    if (end > begin) {
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    JsonReader::adviseHugePages(block, bytes);
     std::free(block);
     m_held = true;
 #else

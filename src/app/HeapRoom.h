@@ -27,9 +27,6 @@ public:
     HeapRoom(const HeapRoom&) = delete;
     HeapRoom& operator=(const HeapRoom&) = delete;
 
-    // Whether the room was made.
-    bool held() const { return m_held; }
-
 private:
     bool m_held = false;
 };

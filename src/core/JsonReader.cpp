@@ -244,8 +244,11 @@ bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
     // to spare, so that it is refused exactly where the whole document would be. The parser gets
     // its own limit back, and the first pass's findings go back, however the reading ends.
     const size_t maxDepth = m_parser.max_depth();
-    const auto restore = qScopeGuard([this, maxDepth] {
-        giveBackStructuralIndexes();
+    std::uint32_t givenBack = 0;  // indexes whose memory went back
+    const auto restore = qScopeGuard([this, maxDepth, &givenBack] {
+        if (givenBack != m_parser.implementation->n_structural_indexes) {
+            giveBackStructuralIndexes();
+        }
         if (m_parser.max_depth() != maxDepth) {
             [[maybe_unused]] const auto restored = m_parser.implementation->set_max_depth(maxDepth);
         }
@@ -267,7 +270,6 @@ bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
     }
     // Each object, built by the second pass from where it starts to where it closes, is
     // followed by a comma or by the bracket that closes the array, at the end.
-    std::uint32_t givenBack = 0;
     for (std::uint32_t next = 1;;) {
         if (text[index[next]] != '{') {
             return false;
@@ -286,10 +288,11 @@ bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
             return false;
         }
         // The indexes read so far go back in large steps, all of them before the last object is
-        // read. The built object
-        // holds its own copy of every text: from the last one on, the text is not read again.
+        // read. The built object holds its own copy of every text: from the last one on, the
+        // text is not read again.
         if (last) {
             giveBackStructuralIndexes();
+            givenBack = count;
         } else if (next - givenBack >= indexesGivenBackAtOnce) {
             giveBackStructuralIndexes(next);
             givenBack = next;

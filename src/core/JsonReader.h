@@ -36,8 +36,9 @@ public:
     // again (the caller may let it go).
     bool readArrayOfObjects(const QByteArray& utf8,
                             const std::function<void(simdjson::dom::object, bool last)>& read);
-    // Below this size a document is read whole, a few percent faster (each pass runs once over
-    // all of it), into buffers of a few tens of megabytes that are kept between loads.
+    // Below this size a document is read whole: reading it one object at a time gained nothing
+    // measurable there, and the whole read's buffers, kept between loads, take a few tens of
+    // megabytes at most.
     static constexpr size_t oneObjectAtATimeBytes = 16 * 1024 * 1024;
 
     // Type checks; each raises a Failure naming the member and what it holds instead.

@@ -1,8 +1,8 @@
 #include "net/LocationsReply.h"
 
 #include "app/AllocatorTuning.h"
-#include "core/Failure.h"
 #include "app/HeapRoom.h"
+#include "core/Failure.h"
 #include "core/JsonReader.h"
 #include "net/ReplyBody.h"
 
@@ -10,19 +10,6 @@
 #include <string>
 
 using simdjson::dom::element_type;
-
-namespace {
-
-// Reads `item`, the location at `index` of the reply.
-LocationModel location(simdjson::dom::element item, qsizetype index, size_t replyBytes) {
-    if (item.type() != element_type::OBJECT) {
-        const std::string what = "resposta[" + std::to_string(index) + "]";
-        JsonReader::requireObject(item, what.c_str());
-    }
-    return LocationModel::fromJson(simdjson::dom::object(item), replyBytes);
-}
-
-}  // namespace
 
 JsonReader& LocationsReply::reader() {
     // Nothing in a decoding waits, so one reader per thread serves every call; the elements
@@ -58,7 +45,7 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
             // grows fresh for them on every load: room for the others, at most four times the
             // reply's bytes (a space takes at least 56 bytes of text, 88 of record and twice its
             // text's bytes in UTF-16 texts), most of it only address space.
-            if (!room && !last && locations.size() == 1 &&
+            if (locations.size() == 1 && !last &&
                 size_t(locations.front().parkingSpaces().size()) * sizeof(ParkingSpaceModel) < ownMappingBytes) {
                 room.emplace(4 * replyBytes);
             }
@@ -80,8 +67,14 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
     const simdjson::dom::array array = JsonReader::requireArray(root, "resposta");
     QList<LocationModel> locations;
     locations.reserve(static_cast<qsizetype>(array.size()));
+    qsizetype index = 0;
     for (const simdjson::dom::element item : array) {
-        locations.append(location(item, locations.size(), replyBytes));
+        if (item.type() != element_type::OBJECT) {
+            const std::string what = "resposta[" + std::to_string(index) + "]";
+            JsonReader::requireObject(item, what.c_str());
+        }
+        locations.append(LocationModel::fromJson(simdjson::dom::object(item), replyBytes));
+        ++index;
     }
     return locations;
 }
