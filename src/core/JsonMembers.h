@@ -16,10 +16,10 @@ public:
     // `indexOf` maps a key to its slot, or to -1 for a member the record ignores.
     template <class IndexOf>
     JsonMembers(simdjson::dom::object object, IndexOf indexOf) {
-        for (const simdjson::dom::key_value_pair field : object) {
-            const int index = indexOf(field.key);
+        for (auto field = object.begin(), end = object.end(); field != end; ++field) {
+            const int index = indexOf(field.key());
             if (index >= 0 && !(m_found & (1u << index))) {
-                m_values[index] = field.value;
+                m_values[index] = field.value();
                 m_found |= 1u << index;
             }
         }

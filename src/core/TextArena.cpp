@@ -56,32 +56,8 @@ TextArena::~TextArena() {
     }
 }
 
-QString TextArena::text(std::string_view utf8) {
-    const auto size = static_cast<qsizetype>(utf8.size());
-    if (m_end - m_next < size + 1) {
-        return QString::fromUtf8(utf8.data(), size);
-    }
-    char16_t* const out = m_next;
-    // ASCII, by far the most common, is widened as it is; anything else is decoded by Qt, as
-    // a text of its own would be (its UTF-16 is never longer than its UTF-8).
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
-    unsigned char high = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        high |= in[i];
-        out[i] = in[i];
-    }
-    qsizetype units = size;
-    if (high & 0x80) {
-        const QString decoded = QString::fromUtf8(utf8.data(), size);
-        units = decoded.size();
-        std::copy_n(decoded.constData(), units, reinterpret_cast<QChar*>(out));
-    }
-    out[units] = u'\0';
-    m_next = out + units + 1;
-    if (m_countedAhead > 0) {
-        --m_countedAhead;
-    } else {
-        m_block->ref();
-    }
-    return QString(QStringPrivate(m_block, out, units));
+qsizetype TextArena::decode(std::string_view utf8, char16_t* out) {
+    const QString decoded = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::copy_n(decoded.constData(), decoded.size(), reinterpret_cast<QChar*>(out));
+    return decoded.size();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstring>
 #include <string_view>
 
 // The texts of many records in one block of memory: a large location's hundreds of thousands
@@ -27,10 +28,54 @@ public:
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
-    // `utf8` (valid UTF-8, as a JSON reader hands it over) as a text in the block.
-    QString text(std::string_view utf8);
+    // `utf8` (valid UTF-8, as a JSON reader hands it over) as a text in the block. Inline: a
+    // reply's every id and name comes through here.
+    QString text(std::string_view utf8) {
+        const auto size = static_cast<qsizetype>(utf8.size());
+        if (m_end - m_next < size + 1) {
+            return QString::fromUtf8(utf8.data(), size);
+        }
+        char16_t* const out = m_next;
+        // ASCII, by far the most common, is widened as it is; anything else is decoded by Qt,
+        // as a text of its own would be (its UTF-16 is never longer than its UTF-8).
+        const qsizetype units = widenAscii(utf8, out) ? size : decode(utf8, out);
+        out[units] = u'\0';
+        m_next = out + units + 1;
+        if (m_countedAhead > 0) {
+            --m_countedAhead;
+        } else {
+            m_block->ref();
+        }
+        return QString(QStringPrivate(m_block, out, units));
+    }
 
 private:
+    // Writes each byte of `utf8` as a UTF-16 unit at `out`; false when one of them is not ASCII
+    // (what was written is then to be written over).
+    static bool widenAscii(std::string_view utf8, char16_t* out) {
+        const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+        const size_t size = utf8.size();
+        size_t i = 0;
+        quint64 high = 0;
+        // Eight bytes at a time: one test for all of them, and a loop the compiler turns into a
+        // few vector instructions.
+        for (; i + 8 <= size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, in + i, sizeof word);
+            high |= word;
+            for (size_t j = 0; j < 8; ++j) {
+                out[i + j] = in[i + j];
+            }
+        }
+        for (; i < size; ++i) {
+            high |= in[i];
+            out[i] = in[i];
+        }
+        return (high & 0x8080808080808080u) == 0;
+    }
+    // Decodes `utf8` at `out` (room for utf8.size() units); the number of units.
+    static qsizetype decode(std::string_view utf8, char16_t* out);
+
     QTypedArrayData<char16_t>* m_block = nullptr;
     char16_t* m_next = nullptr;
     char16_t* m_end = nullptr;

@@ -105,10 +105,10 @@ TextRoom textRoom(simdjson::dom::array spaces) {
         if (item.get(space) != simdjson::SUCCESS) {
             continue;
         }
-        for (const simdjson::dom::key_value_pair field : space) {
+        for (auto field = space.begin(), end = space.end(); field != end; ++field) {
             std::string_view text;
-            if (field.value.get(text) != simdjson::SUCCESS ||
-                (field.key == "type" && ParkingSpaceKind::of(text) != ParkingSpaceKind::Kind::Other)) {
+            if (field.value().get(text) != simdjson::SUCCESS ||
+                (field.key_equals("type") && ParkingSpaceKind::of(text) != ParkingSpaceKind::Kind::Other)) {
                 continue;
             }
             room.bytes += static_cast<qsizetype>(text.size());

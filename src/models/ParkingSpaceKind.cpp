@@ -10,10 +10,15 @@ struct KindRow {
 };
 
 // The table of kinds; a text that matches no row is an other kind.
+constexpr QLatin1String apiText(ParkingSpaceKind::Kind kind) {
+    const std::string_view text = ParkingSpaceKind::apiTexts[static_cast<int>(kind)];
+    return QLatin1String(text.data(), qsizetype(text.size()));
+}
+
 constexpr KindRow kinds[] = {
-    {QLatin1String("Electric"), ParkingSpaceKind::electricArgb, u"Elétrico", 0},
-    {QLatin1String("Combustion"), ParkingSpaceKind::combustionArgb, u"Combustão", 1},
-    {QLatin1String("Pcd"), ParkingSpaceKind::pcdArgb, u"Outros", 2},
+    {apiText(ParkingSpaceKind::Kind::Electric), ParkingSpaceKind::electricArgb, u"Elétrico", 0},
+    {apiText(ParkingSpaceKind::Kind::Combustion), ParkingSpaceKind::combustionArgb, u"Combustão", 1},
+    {apiText(ParkingSpaceKind::Kind::Pcd), ParkingSpaceKind::pcdArgb, u"Outros", 2},
 };
 
 constexpr int otherSaveCode = 2;
@@ -32,29 +37,6 @@ const KindRow* rowOf(const QString& type) {
 ParkingSpaceKind::Kind ParkingSpaceKind::of(const QString& type) {
     const KindRow* row = rowOf(type);
     return row ? static_cast<Kind>(row - kinds) : Kind::Other;
-}
-
-ParkingSpaceKind::Kind ParkingSpaceKind::of(std::string_view type) {
-    for (const KindRow& row : kinds) {
-        if (type == std::string_view(row.type.data(), size_t(row.type.size()))) {
-            return static_cast<Kind>(&row - kinds);
-        }
-    }
-    return Kind::Other;
-}
-
-QString ParkingSpaceKind::type(Kind kind) {
-    switch (kind) {
-    case Kind::Electric:
-        return QStringLiteral("Electric");
-    case Kind::Combustion:
-        return QStringLiteral("Combustion");
-    case Kind::Pcd:
-        return QStringLiteral("Pcd");
-    case Kind::Other:
-        break;
-    }
-    return QString();
 }
 
 quint32 ParkingSpaceKind::argb(Kind kind) {

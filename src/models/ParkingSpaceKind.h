@@ -22,12 +22,42 @@ public:
     // What a `type` text means; every text but the first three is Other.
     enum class Kind { Electric, Combustion, Pcd, Other };
     static constexpr int kindCount = 4;
+    // The texts of the meaningful kinds as the API sends them, in the order of Kind.
+    static constexpr std::string_view apiTexts[kindCount - 1] = {"Electric", "Combustion", "Pcd"};
     static Kind of(const QString& type);
-    // The same for a kind text read from JSON (UTF-8).
-    static Kind of(std::string_view type);
+    // The same for a kind text read from JSON (UTF-8). Inline: it runs for every space of a
+    // reply, twice.
+    static Kind of(std::string_view type) {
+        // The kinds' texts differ in length: one comparison, of a length known here, at most.
+        const auto kindOf = [type](Kind kind) {
+            return type == apiTexts[static_cast<int>(kind)] ? kind : Kind::Other;
+        };
+        switch (type.size()) {
+        case apiTexts[static_cast<int>(Kind::Electric)].size():
+            return kindOf(Kind::Electric);
+        case apiTexts[static_cast<int>(Kind::Combustion)].size():
+            return kindOf(Kind::Combustion);
+        case apiTexts[static_cast<int>(Kind::Pcd)].size():
+            return kindOf(Kind::Pcd);
+        default:
+            return Kind::Other;
+        }
+    }
     // The text of a kind as the API sends it ("Electric", "Combustion", "Pcd"), one shared text
     // that costs no memory per copy; a null QString for Other, which has no text of its own.
-    static QString type(Kind kind);
+    static QString type(Kind kind) {
+        switch (kind) {
+        case Kind::Electric:
+            return QStringLiteral("Electric");
+        case Kind::Combustion:
+            return QStringLiteral("Combustion");
+        case Kind::Pcd:
+            return QStringLiteral("Pcd");
+        case Kind::Other:
+            break;
+        }
+        return QString();
+    }
 
     // Colour of a tile in the grid.
     static quint32 argb(const QString& type);

@@ -421,11 +421,14 @@ private Q_SLOTS:
     }
 
     void theSpacesTextsReadAsTheReplyWritesThem() {
+        // Non-ASCII in the first eight bytes and after them; a kind of another meaning as long as
+        // a meaningful one ("Combustão", ten bytes as "Combustion").
         const QStringList names{QStringLiteral("Vaga 1"), QString(), QStringLiteral("Vaga térrea 2"),
-                                QStringLiteral("\"Coberta\" \\ 3"), QStringLiteral("Moto \U0001F697"),
-                                QStringLiteral("é"), QString(300, QLatin1Char('x'))};
+                                QStringLiteral("Vaga 2 do térreo"), QStringLiteral("\"Coberta\" \\ 3"),
+                                QStringLiteral("Moto \U0001F697"), QStringLiteral("é"), QString(300, QLatin1Char('x'))};
         const QStringList types{QStringLiteral("Electric"), QStringLiteral("Outro"), QStringLiteral("pcd"),
-                                QStringLiteral("Pcd"), QStringLiteral("Elétrico"), QString(), QStringLiteral("Combustion")};
+                                QStringLiteral("Combustão"), QStringLiteral("Pcd"), QStringLiteral("Elétrico"),
+                                QString(), QStringLiteral("Combustion")};
         // A small location, and one whose texts take a large block (over 4 MiB).
         for (const int copies : {1, 9000}) {
             QByteArray spaces;
@@ -436,7 +439,7 @@ private Q_SLOTS:
                     // The texts written with escapes where JSON has them.
                     QByteArray name = names[i].toUtf8();
                     name.replace("\\", "\\\\").replace("\"", "\\\"");
-                    if (i == 5) {
+                    if (i == 6) {
                         name = "\\u00e9";
                     }
                     spaces += (spaces.isEmpty() ? "" : ",") + QByteArray(R"({"id":")") + id.toUtf8() +
