@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+static_assert(TextArena::largeBlockUnits * sizeof(char16_t) == 2 * JsonReader::hugePageBytes);
+
 namespace {
 
 constexpr quintptr alignedUp(quintptr address) {
@@ -19,7 +21,7 @@ TextArena::TextArena(qsizetype bytes, qsizetype count) {
     if (units <= 0) {
         return;
     }
-    const bool large = units * qsizetype(sizeof(char16_t)) >= qsizetype(2 * JsonReader::hugePageBytes);
+    const bool large = units >= largeBlockUnits;
     // A large block gets two huge pages more than its texts need: its texts then start at the
     // first huge-page boundary inside it and end before the last boundary, so that every page
     // they touch is a whole huge page.

@@ -6,6 +6,7 @@
 #include "models/ParkingSpaceKind.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 using simdjson::dom::element_type;
@@ -118,6 +119,21 @@ TextRoom textRoom(simdjson::dom::array spaces) {
     return room;
 }
 
+// Where a location makes up much of its reply, its texts are not counted beforehand: that is a
+// walk over every space, from memory when there are many. Every text takes at least its bytes
+// and two quotes in the reply, so room for the reply's bytes is room enough: a large block of
+// which the pages no text reaches are never touched. "Much" is a quarter of the reply at the
+// least a space's JSON can take, so that a reply holds at most four such blocks.
+constexpr size_t leastSpaceBytes = 56;
+
+std::optional<TextRoom> roomWithinReply(size_t spaces, size_t replyBytes) {
+    if (replyBytes < size_t(TextArena::largeBlockUnits) || 4 * spaces * leastSpaceBytes < replyBytes) {
+        return std::nullopt;
+    }
+    const auto count = static_cast<qsizetype>(replyBytes / 2);
+    return TextRoom{static_cast<qsizetype>(replyBytes) - count, count};
+}
+
 }  // namespace
 
 LocationModel LocationModel::fromJson(simdjson::dom::object object, size_t replyBytes) {
@@ -162,7 +178,8 @@ LocationModel LocationModel::fromJson(simdjson::dom::object object, size_t reply
     JsonReader::adviseHugePages(spaces.constData(), sizeof(ParkingSpaceModel) * size_t(spaces.capacity()));
     // The spaces' texts share blocks of this location alone: the screen keeps one location's
     // spaces and lets the others go.
-    const TextRoom room = textRoom(array);
+    const std::optional<TextRoom> withinReply = roomWithinReply(array.size(), replyBytes);
+    const TextRoom room = withinReply ? *withinReply : textRoom(array);
     TextArena texts(room.bytes, room.count);
     qsizetype index = 0;
     for (const simdjson::dom::element item : array) {
