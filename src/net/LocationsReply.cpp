@@ -3,6 +3,7 @@
 #include "app/AllocatorTuning.h"
 #include "app/HeapRoom.h"
 #include "core/Failure.h"
+#include "core/HelperTask.h"
 #include "core/JsonReader.h"
 #include "net/ReplyBody.h"
 
@@ -10,6 +11,30 @@
 #include <string>
 
 using simdjson::dom::element_type;
+
+namespace {
+
+// From this size on, a reply read whole has its locations read in two halves at once (see
+// HelperTask): reading a megabyte takes about a millisecond, handing half of it over tens of
+// microseconds.
+constexpr size_t halvesFromBytes = 1024 * 1024;
+
+// Appends the locations from `begin` to `end` to `locations`, the first of them at `first` in
+// the reply.
+void readLocations(simdjson::dom::array::iterator begin, simdjson::dom::array::iterator end, size_t first,
+                   size_t replyBytes, QList<LocationModel>& locations) {
+    size_t index = first;
+    for (auto item = begin; item != end; ++item, ++index) {
+        const simdjson::dom::element location = *item;
+        if (location.type() != element_type::OBJECT) {
+            const std::string what = "resposta[" + std::to_string(index) + "]";
+            JsonReader::requireObject(location, what.c_str());
+        }
+        locations.append(LocationModel::fromJson(simdjson::dom::object(location), replyBytes));
+    }
+}
+
+}  // namespace
 
 JsonReader& LocationsReply::reader() {
     // Nothing in a decoding waits, so one reader per thread serves every call; the elements
@@ -65,16 +90,32 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
     // let go here, before the records are built, so the two never take memory together.
     text = QByteArray();
     const simdjson::dom::array array = JsonReader::requireArray(root, "resposta");
+    const size_t count = array.size();
     QList<LocationModel> locations;
-    locations.reserve(static_cast<qsizetype>(array.size()));
-    qsizetype index = 0;
-    for (const simdjson::dom::element item : array) {
-        if (item.type() != element_type::OBJECT) {
-            const std::string what = "resposta[" + std::to_string(index) + "]";
-            JsonReader::requireObject(item, what.c_str());
-        }
-        locations.append(LocationModel::fromJson(simdjson::dom::object(item), replyBytes));
-        ++index;
+    locations.reserve(static_cast<qsizetype>(count));
+    if (count < 2 || replyBytes < halvesFromBytes) {
+        readLocations(array.begin(), array.end(), 0, replyBytes, locations);
+        return locations;
     }
+    // The second half of the locations is read beside the first; the first failure in the
+    // reply's order is raised.
+    const size_t half = count / 2;
+    auto middle = array.begin();
+    for (size_t i = 0; i < half; ++i) {
+        ++middle;
+    }
+    QList<LocationModel> secondHalf;
+    HelperTask second([&] {
+        secondHalf.reserve(static_cast<qsizetype>(count - half));
+        readLocations(middle, array.end(), half, replyBytes, secondHalf);
+    });
+    try {
+        readLocations(array.begin(), middle, 0, replyBytes, locations);
+    } catch (...) {
+        second.succeeded();
+        throw;
+    }
+    second.finish();
+    locations.append(std::move(secondHalf));
     return locations;
 }

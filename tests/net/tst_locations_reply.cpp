@@ -7,6 +7,7 @@
 
 #include "RecordDump.h"
 
+#include <QPoint>
 #include <QTest>
 
 #if defined(__GLIBC__)
@@ -478,6 +479,77 @@ private Q_SLOTS:
             QCOMPARE(detached.id(), kept.id());
             QCOMPARE(detached.type(), QStringLiteral("Combustion"));
             QCOMPARE(detached.sortKey(), kept.sortKey());
+        }
+    }
+
+    // A location of many spaces, and a large reply of many locations, are read in two halves at
+    // once: the records come in the reply's order, and a failure is the first in that order,
+    // whichever half finds it first.
+    void aLongListReadsInHalvesAsInOrder_data() {
+        QTest::addColumn<int>("locations");
+        QTest::addColumn<int>("spacesEach");
+        QTest::addColumn<QList<QPoint>>("nulls");       // (location, space); space -1: the location
+        QTest::addColumn<QList<QPoint>>("typeFaults");  // (location, space): "isOccupied":1
+        QTest::addColumn<QString>("expected");          // a failure, or empty for all the records
+        const QString nullSpace = typeFailure("parkingSpaces[%1]", "null", "objeto");
+        const QString nullLocation = typeFailure("resposta[%1]", "null", "objeto");
+        const QString typeFault = typeFailure("isOccupied", "inteiro", "booleano");
+        // One location of 40,000 spaces (halves from 20,000), and 40 of 800 (halves from 20).
+        QTest::newRow("spaces: well formed") << 1 << 40000 << QList<QPoint>() << QList<QPoint>() << QString();
+        QTest::newRow("spaces: a fault in each half") << 1 << 40000 << QList<QPoint>{{0, 100}, {0, 30000}}
+                                                      << QList<QPoint>() << nullSpace.arg(100);
+        QTest::newRow("spaces: a fault in the second half") << 1 << 40000 << QList<QPoint>{{0, 30000}}
+                                                            << QList<QPoint>() << nullSpace.arg(30000);
+        QTest::newRow("spaces: the first half's type fault") << 1 << 40000 << QList<QPoint>{{0, 39999}}
+                                                             << QList<QPoint>{{0, 5}} << typeFault;
+        QTest::newRow("spaces: the second half's type fault") << 1 << 40000 << QList<QPoint>()
+                                                              << QList<QPoint>{{0, 20000}} << typeFault;
+        QTest::newRow("locations: well formed") << 40 << 800 << QList<QPoint>() << QList<QPoint>() << QString();
+        QTest::newRow("locations: a fault in each half") << 40 << 800 << QList<QPoint>{{3, -1}, {30, -1}}
+                                                         << QList<QPoint>() << nullLocation.arg(3);
+        QTest::newRow("locations: a fault in the second half") << 40 << 800 << QList<QPoint>{{20, -1}}
+                                                               << QList<QPoint>() << nullLocation.arg(20);
+        QTest::newRow("locations: the first half's type fault") << 40 << 800 << QList<QPoint>{{39, -1}}
+                                                                << QList<QPoint>{{19, 799}} << typeFault;
+    }
+
+    void aLongListReadsInHalvesAsInOrder() {
+        QFETCH(int, locations);
+        QFETCH(int, spacesEach);
+        QFETCH(QList<QPoint>, nulls);
+        QFETCH(QList<QPoint>, typeFaults);
+        QFETCH(QString, expected);
+        QByteArrayList texts;
+        for (int l = 0; l < locations; ++l) {
+            if (nulls.contains(QPoint(l, -1))) {
+                texts += "null";
+                continue;
+            }
+            QByteArrayList spaces;
+            for (int s = 0; s < spacesEach; ++s) {
+                Members space = changed(baseSpace, "id", "\"id\":\"s-" + QByteArray::number(l * spacesEach + s) + '"');
+                if (typeFaults.contains(QPoint(l, s))) {
+                    space = changed(space, "isOccupied", R"("isOccupied":1)");
+                }
+                spaces += nulls.contains(QPoint(l, s)) ? QByteArray("null") : object(space);
+            }
+            texts += object(baseLocation('[' + spaces.join(',') + ']'));
+        }
+        try {
+            const QList<LocationModel> decoded =
+                LocationsReply::decode('[' + texts.join(',') + ']', "application/json; charset=utf-8");
+            QCOMPARE(QString(), expected);
+            QCOMPARE(decoded.size(), locations);
+            int next = 0;
+            for (const LocationModel& location : decoded) {
+                QCOMPARE(location.parkingSpaces().size(), spacesEach);
+                for (const ParkingSpaceModel& space : location.parkingSpaces()) {
+                    QCOMPARE(space.id(), QStringLiteral("s-%1").arg(next++));
+                    QCOMPARE(space.name(), QStringLiteral("Vaga 1"));
+                }
+            }
+        } catch (const Failure& failure) {
+            QCOMPARE(QLatin1Char('!') + failure.text(), expected);
         }
     }
 
