@@ -1,13 +1,11 @@
 #include "models/LocationModel.h"
 
-#include "core/HelperTask.h"
 #include "core/JsonMembers.h"
 #include "core/JsonReader.h"
 #include "core/TextArena.h"
 #include "models/ParkingSpaceKind.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -101,18 +99,11 @@ struct TextRoom {
     qsizetype count = 0;
 };
 
-// A run of a location's spaces: from `begin` to `end`, the first at `first` in its list.
-struct Spaces {
-    simdjson::dom::array::iterator begin;
-    simdjson::dom::array::iterator end;
-    size_t first = 0;
-};
-
-TextRoom textRoom(Spaces spaces) {
+TextRoom textRoom(simdjson::dom::array spaces) {
     TextRoom room;
-    for (auto item = spaces.begin; item != spaces.end; ++item) {
+    for (const simdjson::dom::element item : spaces) {
         simdjson::dom::object space;
-        if ((*item).get(space) != simdjson::SUCCESS) {
+        if (item.get(space) != simdjson::SUCCESS) {
             continue;
         }
         for (auto field = space.begin(), end = space.end(); field != end; ++field) {
@@ -141,63 +132,6 @@ std::optional<TextRoom> roomWithinReply(size_t spaces, size_t replyBytes) {
     }
     const auto count = static_cast<qsizetype>(replyBytes / 2);
     return TextRoom{static_cast<qsizetype>(replyBytes) - count, count};
-}
-
-// Builds the records of `spaces` one after the other at `records`, their texts in a block of
-// their own (withinReply: room from the reply's size, see roomWithinReply). On a failure the
-// records built so far are destroyed before it goes on.
-void readSpaces(Spaces spaces, ParkingSpaceModel* records, const std::optional<TextRoom>& withinReply) {
-    const TextRoom room = withinReply ? *withinReply : textRoom(spaces);
-    TextArena texts(room.bytes, room.count);
-    size_t built = 0;
-    try {
-        for (auto item = spaces.begin; item != spaces.end; ++item) {
-            const simdjson::dom::element space = *item;
-            if (space.type() != element_type::OBJECT) {
-                const std::string what = "parkingSpaces[" + std::to_string(spaces.first + built) + "]";
-                JsonReader::requireObject(space, what.c_str());
-            }
-            new (records + built) ParkingSpaceModel(ParkingSpaceModel::fromJson(simdjson::dom::object(space), texts));
-            ++built;
-        }
-    } catch (...) {
-        std::destroy_n(records, built);
-        throw;
-    }
-}
-
-// From this many spaces on, a location's second half is read on a thread of Qt's pool while the
-// calling thread reads the first: handing it over costs tens of microseconds, a few hundred
-// spaces' reading.
-constexpr size_t halvesFrom = 16384;
-
-// Builds the records of `spaces` (`count` of them) at `records`, the second half beside the
-// first (see HelperTask). The first failure in the list's order is raised, once neither half
-// reads any more, and no record is left built.
-void readAllSpaces(simdjson::dom::array spaces, size_t count, ParkingSpaceModel* records,
-                   const std::optional<TextRoom>& withinReply) {
-    if (count < halvesFrom) {
-        readSpaces({spaces.begin(), spaces.end(), 0}, records, withinReply);
-        return;
-    }
-    const size_t half = count / 2;
-    auto middle = spaces.begin();
-    for (size_t i = 0; i < half; ++i) {
-        ++middle;
-    }
-    HelperTask second([&] { readSpaces({middle, spaces.end(), half}, records + half, withinReply); });
-    try {
-        readSpaces({spaces.begin(), middle, 0}, records, withinReply);
-    } catch (...) {
-        if (second.succeeded()) {
-            std::destroy_n(records + half, count - half);
-        }
-        throw;
-    }
-    if (!second.succeeded()) {
-        std::destroy_n(records, half);
-        second.finish();
-    }
 }
 
 }  // namespace
@@ -237,21 +171,24 @@ LocationModel LocationModel::fromJson(simdjson::dom::object object, size_t reply
     }
 
     const simdjson::dom::array array(members[ParkingSpaces]);
-    const size_t count = array.size();
-    // The records are built in the list's room, and counted in it once all of them are: a
-    // location of many spaces is read in two halves at once. Where a large location's list is
-    // mapped fresh (the first large load), its pages come in huge pages.
-    QArrayDataPointer<ParkingSpaceModel> list;
-    if (count > 0) {
-        list = QArrayDataPointer<ParkingSpaceModel>(
-            QTypedArrayData<ParkingSpaceModel>::allocate(listCapacity(count, replyBytes)));
-        Q_CHECK_PTR(list.data());
-    }
-    JsonReader::adviseHugePages(list.data(), sizeof(ParkingSpaceModel) * size_t(list.allocatedCapacity()));
+    QList<ParkingSpaceModel> spaces;
+    spaces.reserve(listCapacity(array.size(), replyBytes));
+    // Where a large location's list is mapped fresh (the first large load), its pages come in
+    // huge pages.
+    JsonReader::adviseHugePages(spaces.constData(), sizeof(ParkingSpaceModel) * size_t(spaces.capacity()));
     // The spaces' texts share blocks of this location alone: the screen keeps one location's
     // spaces and lets the others go.
-    readAllSpaces(array, count, list.data(), roomWithinReply(count, replyBytes));
-    list.size = static_cast<qsizetype>(count);
-    QList<ParkingSpaceModel> spaces(std::move(list));
+    const std::optional<TextRoom> withinReply = roomWithinReply(array.size(), replyBytes);
+    const TextRoom room = withinReply ? *withinReply : textRoom(array);
+    TextArena texts(room.bytes, room.count);
+    qsizetype index = 0;
+    for (const simdjson::dom::element item : array) {
+        if (item.type() != element_type::OBJECT) {
+            const std::string what = "parkingSpaces[" + std::to_string(index) + "]";
+            JsonReader::requireObject(item, what.c_str());
+        }
+        spaces.append(ParkingSpaceModel::fromJson(simdjson::dom::object(item), texts));
+        ++index;
+    }
     return LocationModel(JsonReader::toQString(id), JsonReader::toQString(name), std::move(spaces));
 }

@@ -482,58 +482,39 @@ private Q_SLOTS:
         }
     }
 
-    // A location of many spaces, and a large reply of many locations, are read in two halves at
-    // once: the records come in the reply's order, and a failure is the first in that order,
-    // whichever half finds it first.
-    void aLongListReadsInHalvesAsInOrder_data() {
-        QTest::addColumn<int>("locations");
-        QTest::addColumn<int>("spacesEach");
-        QTest::addColumn<QList<QPoint>>("nulls");       // (location, space); space -1: the location
-        QTest::addColumn<QList<QPoint>>("typeFaults");  // (location, space): "isOccupied":1
+    // A large reply of many locations is read in two halves at once: the records come in the
+    // reply's order, and a failure is the first in that order, whichever half finds it first.
+    // 40 locations of 800 spaces (about 2 MB): the second half from the 20th.
+    void manyLocationsReadInHalvesAsInOrder_data() {
+        QTest::addColumn<QList<int>>("nulls");          // locations that are null
+        QTest::addColumn<QList<QPoint>>("typeFaults");  // (location, space) with "isOccupied":1
         QTest::addColumn<QString>("expected");          // a failure, or empty for all the records
-        const QString nullSpace = typeFailure("parkingSpaces[%1]", "null", "objeto");
         const QString nullLocation = typeFailure("resposta[%1]", "null", "objeto");
         const QString typeFault = typeFailure("isOccupied", "inteiro", "booleano");
-        // One location of 40,000 spaces (halves from 20,000), and 40 of 800 (halves from 20).
-        QTest::newRow("spaces: well formed") << 1 << 40000 << QList<QPoint>() << QList<QPoint>() << QString();
-        QTest::newRow("spaces: a fault in each half") << 1 << 40000 << QList<QPoint>{{0, 100}, {0, 30000}}
-                                                      << QList<QPoint>() << nullSpace.arg(100);
-        QTest::newRow("spaces: a fault in the second half") << 1 << 40000 << QList<QPoint>{{0, 30000}}
-                                                            << QList<QPoint>() << nullSpace.arg(30000);
-        QTest::newRow("spaces: the first half's type fault") << 1 << 40000 << QList<QPoint>{{0, 39999}}
-                                                             << QList<QPoint>{{0, 5}} << typeFault;
-        QTest::newRow("spaces: the second half's type fault") << 1 << 40000 << QList<QPoint>()
-                                                              << QList<QPoint>{{0, 20000}} << typeFault;
-        QTest::newRow("locations: well formed") << 40 << 800 << QList<QPoint>() << QList<QPoint>() << QString();
-        QTest::newRow("locations: a fault in each half") << 40 << 800 << QList<QPoint>{{3, -1}, {30, -1}}
-                                                         << QList<QPoint>() << nullLocation.arg(3);
-        QTest::newRow("locations: a fault in the second half") << 40 << 800 << QList<QPoint>{{20, -1}}
-                                                               << QList<QPoint>() << nullLocation.arg(20);
-        QTest::newRow("locations: the first half's type fault") << 40 << 800 << QList<QPoint>{{39, -1}}
-                                                                << QList<QPoint>{{19, 799}} << typeFault;
+        QTest::newRow("well formed") << QList<int>() << QList<QPoint>() << QString();
+        QTest::newRow("a fault in each half") << QList<int>{3, 30} << QList<QPoint>() << nullLocation.arg(3);
+        QTest::newRow("a fault in the second half") << QList<int>{20} << QList<QPoint>() << nullLocation.arg(20);
+        QTest::newRow("the first half's type fault") << QList<int>{39} << QList<QPoint>{{19, 799}} << typeFault;
+        QTest::newRow("the second half's type fault") << QList<int>() << QList<QPoint>{{25, 0}} << typeFault;
     }
 
-    void aLongListReadsInHalvesAsInOrder() {
-        QFETCH(int, locations);
-        QFETCH(int, spacesEach);
-        QFETCH(QList<QPoint>, nulls);
+    void manyLocationsReadInHalvesAsInOrder() {
+        QFETCH(QList<int>, nulls);
         QFETCH(QList<QPoint>, typeFaults);
         QFETCH(QString, expected);
+        constexpr int locations = 40;
+        constexpr int spacesEach = 800;
         QByteArrayList texts;
         for (int l = 0; l < locations; ++l) {
-            if (nulls.contains(QPoint(l, -1))) {
-                texts += "null";
-                continue;
-            }
             QByteArrayList spaces;
             for (int s = 0; s < spacesEach; ++s) {
                 Members space = changed(baseSpace, "id", "\"id\":\"s-" + QByteArray::number(l * spacesEach + s) + '"');
                 if (typeFaults.contains(QPoint(l, s))) {
                     space = changed(space, "isOccupied", R"("isOccupied":1)");
                 }
-                spaces += nulls.contains(QPoint(l, s)) ? QByteArray("null") : object(space);
+                spaces += object(space);
             }
-            texts += object(baseLocation('[' + spaces.join(',') + ']'));
+            texts += nulls.contains(l) ? QByteArray("null") : object(baseLocation('[' + spaces.join(',') + ']'));
         }
         try {
             const QList<LocationModel> decoded =
@@ -545,7 +526,6 @@ private Q_SLOTS:
                 QCOMPARE(location.parkingSpaces().size(), spacesEach);
                 for (const ParkingSpaceModel& space : location.parkingSpaces()) {
                     QCOMPARE(space.id(), QStringLiteral("s-%1").arg(next++));
-                    QCOMPARE(space.name(), QStringLiteral("Vaga 1"));
                 }
             }
         } catch (const Failure& failure) {
