@@ -531,6 +531,10 @@ void LeituraDaFolha::inicio(const char* nome, const char** atributos) {
         colunas = 0;
         naoVazia = false;
         coluna = -1;
+        // A row inside a cell (no sheet is written so) leaves that cell without a value: it has
+        // no column in the new row.
+        naCelula = false;
+        capturar = false;
         const char* r = atributo(atributos, "r");
         bool ok = false;
         const qint64 numero = r ? QByteArrayView(r).toLongLong(&ok) : 0;
@@ -559,7 +563,7 @@ void LeituraDaFolha::fim(const char* nome) {
         capturar = false;
     } else if (igual(nome, "rPh")) {
         --foneticos;
-    } else if (igual(nome, "c")) {
+    } else if (igual(nome, "c") && naCelula) {
         naCelula = false;
         fecharCelula();
     } else if (igual(nome, "row")) {
