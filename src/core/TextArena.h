@@ -24,12 +24,13 @@ public:
     // Room for texts whose UTF-8 sizes add up to `bytes`, `count` texts in all (each takes one
     // UTF-16 unit more, for its null). Texts beyond that room get blocks of their own.
     TextArena(qsizetype bytes, qsizetype count);
-    // A block of this many UTF-16 units or more (4 MiB) is large: mapped on its own, it takes
-    // memory only for the pages its texts reach, so room beyond them costs address space alone.
-    static constexpr qsizetype largeBlockUnits = 2 * 1024 * 1024;
     ~TextArena();
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
+
+    // A block of this many UTF-16 units or more (4 MiB) is large: mapped on its own, it takes
+    // memory only for the pages its texts reach, so room beyond them costs address space alone.
+    static constexpr qsizetype largeBlockUnits = 2 * 1024 * 1024;
 
     // `utf8` (valid UTF-8, as a JSON reader hands it over) as a text in the block. Inline: a
     // reply's every id and name comes through here.

@@ -9,12 +9,12 @@ struct KindRow {
     int saveCode;
 };
 
-// The table of kinds; a text that matches no row is an other kind.
 constexpr QLatin1String apiText(ParkingSpaceKind::Kind kind) {
     const std::string_view text = ParkingSpaceKind::apiTexts[static_cast<int>(kind)];
     return QLatin1String(text.data(), qsizetype(text.size()));
 }
 
+// The table of kinds; a text that matches no row is an other kind.
 constexpr KindRow kinds[] = {
     {apiText(ParkingSpaceKind::Kind::Electric), ParkingSpaceKind::electricArgb, u"Elétrico", 0},
     {apiText(ParkingSpaceKind::Kind::Combustion), ParkingSpaceKind::combustionArgb, u"Combustão", 1},

@@ -26,7 +26,7 @@ public:
     static constexpr std::string_view apiTexts[kindCount - 1] = {"Electric", "Combustion", "Pcd"};
     static Kind of(const QString& type);
     // The same for a kind text read from JSON (UTF-8). Inline: it runs for every space of a
-    // reply, twice.
+    // reply.
     static Kind of(std::string_view type) {
         // The kinds' texts differ in length: one comparison, of a length known here, at most.
         const auto kindOf = [type](Kind kind) {
