@@ -31,14 +31,11 @@ public:
     HelperTask(const HelperTask&) = delete;
     HelperTask& operator=(const HelperTask&) = delete;
 
-    // Waits for the work to end; whether it ended without a failure.
-    bool succeeded() {
-        waitForWork();
-        return !m_failure;
-    }
-    // Waits for the work to end, and raises its failure if it had one.
+    // Waits for the work to end, and raises its failure if it had one. A helper left without
+    // finish() (the caller's own work failed) waits for the work and drops its failure.
     void finish() {
-        if (!succeeded()) {
+        waitForWork();
+        if (m_failure) {
             std::rethrow_exception(m_failure);
         }
     }

@@ -37,8 +37,9 @@ void readLocations(simdjson::dom::array::iterator begin, simdjson::dom::array::i
 }  // namespace
 
 JsonReader& LocationsReply::reader() {
-    // Nothing in a decoding waits, so one reader per thread serves every call; the elements
-    // are used up before decode returns.
+    // Nothing in a decoding waits for events or decodes again (its helper only reads the
+    // document), so one reader per thread serves every call; the elements are used up before
+    // decode returns.
     thread_local JsonReader reader;
     return reader;
 }
@@ -97,8 +98,9 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
         readLocations(array.begin(), array.end(), 0, replyBytes, locations);
         return locations;
     }
-    // The second half of the locations is read beside the first; the first failure in the
-    // reply's order is raised.
+    // The second half of the locations is read beside the first. The first failure in the
+    // reply's order is raised: one of the first half leaves the helper unfinished, whose
+    // failure is then dropped.
     const size_t half = count / 2;
     auto middle = array.begin();
     for (size_t i = 0; i < half; ++i) {
@@ -109,12 +111,7 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
         secondHalf.reserve(static_cast<qsizetype>(count - half));
         readLocations(middle, array.end(), half, replyBytes, secondHalf);
     });
-    try {
-        readLocations(array.begin(), middle, 0, replyBytes, locations);
-    } catch (...) {
-        second.succeeded();
-        throw;
-    }
+    readLocations(array.begin(), middle, 0, replyBytes, locations);
     second.finish();
     locations.append(std::move(secondHalf));
     return locations;
