@@ -108,7 +108,7 @@
 #include <ctime>
 #include <cstdio>
 #include <functional>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -214,49 +214,46 @@ size_t heapInUse() {
 // for the block's header. Texts shared by several records (the kinds) count once; static texts
 // not at all.
 double recordsMb(const QList<ParkingSpaceModel>& spaces) {
-    // The texts, each counted once. They are gathered in one block of their own rather than in
-    // a node per text: the count must not leave megabytes of freed nodes in the heap, where
-    // they would weigh on the memory figures it stands beside.
-    struct Text {
-        const void* block;
+    // The texts, gathered by the block they live in: the decoded texts of a location share one
+    // block, so the count holds a handful of entries, where a list of every text (7 MB at
+    // 100,000 spaces) would be counted by the peak read after the grid as the program's own.
+    struct Span {
+        const char16_t* first;  // the first text seen in the block
         const char16_t* begin;
         const char16_t* end;  // with its null
-        bool operator<(const Text& other) const {
-            return std::tie(block, begin) < std::tie(other.block, other.begin);
-        }
-        bool operator==(const Text& other) const { return block == other.block && begin == other.begin; }
+        bool several;         // texts other than the first live in the block
     };
-    std::vector<Text> texts;
-    texts.reserve(size_t(spaces.size()) * 3);
+    std::unordered_map<const void*, Span> blocks;
     for (const ParkingSpaceModel& space : spaces) {
         for (const QString* text : {&space.id(), &space.name(), &space.type()}) {
             QString::DataPointer& data = const_cast<QString*>(text)->data_ptr();
-            if (const void* block = data.d_ptr()) {
-                texts.push_back({block, data.data(), data.data() + data.size + 1});
+            const void* block = data.d_ptr();
+            if (!block) {
+                continue;
+            }
+            const char16_t* begin = data.data();
+            const char16_t* end = begin + data.size + 1;
+            const auto [found, added] = blocks.try_emplace(block, Span{begin, begin, end, false});
+            if (!added) {
+                Span& span = found->second;
+                span.begin = std::min(span.begin, begin);
+                span.end = std::max(span.end, end);
+                span.several = span.several || begin != span.first;
             }
         }
     }
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     constexpr uintptr_t smallPage = 4096;
     constexpr uintptr_t hugePage = 2 * 1024 * 1024;
     size_t bytes = 0;
-    for (size_t i = 0; i < texts.size();) {
-        size_t next = i + 1;
-        uintptr_t last = uintptr_t(texts[i].end);
-        while (next < texts.size() && texts[next].block == texts[i].block) {
-            last = std::max(last, uintptr_t(texts[next].end));
-            ++next;
-        }
-        const size_t usable = malloc_usable_size(const_cast<void*>(texts[i].block));
-        if (next == i + 1) {
+    for (const auto& [block, span] : blocks) {
+        const size_t usable = malloc_usable_size(const_cast<void*>(block));
+        if (!span.several) {
             bytes += usable + sizeof(size_t);
         } else {
             const uintptr_t page = usable >= 2 * hugePage ? hugePage : smallPage;
-            const uintptr_t first = uintptr_t(texts[i].begin) / page * page;
-            bytes += (last + page - 1) / page * page - first + smallPage;
+            const uintptr_t first = uintptr_t(span.begin) / page * page;
+            bytes += (uintptr_t(span.end) + page - 1) / page * page - first + smallPage;
         }
-        i = next;
     }
     // The array and its header, at the records' count: room reserved beyond it is memory the
     // load leaves, not memory the records need.
@@ -842,8 +839,9 @@ int main(int argc, char* argv[]) {
         sort.push_back(ms(sorted - decoded));
         show.push_back(ms(painted - sorted));
 
-        if (run == 0 && (shown.first().name() != QStringLiteral("Vaga 1") ||
-                         shown.last().name() != QStringLiteral("Vaga %1").arg(spaceCount))) {
+        // Read without detaching: `shown` shares the model's records, which first() would copy.
+        if (run == 0 && (shown.constFirst().name() != QStringLiteral("Vaga 1") ||
+                         shown.constLast().name() != QStringLiteral("Vaga %1").arg(spaceCount))) {
             std::fprintf(stderr, "unexpected order\n");
             return 1;
         }
