@@ -34,20 +34,9 @@ void readLocations(simdjson::dom::array::iterator begin, simdjson::dom::array::i
     }
 }
 
-}  // namespace
-
-JsonReader& LocationsReply::reader() {
-    // Nothing in a decoding waits for events or decodes again (its helper only reads the
-    // document), so one reader per thread serves every call; the elements are used up before
-    // decode returns.
-    thread_local JsonReader reader;
-    return reader;
-}
-
-QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& contentType) {
-    QByteArray text = ReplyBody::toUtf8(body, contentType);
-    body = QByteArray();
-    JsonReader& json = reader();
+// Reads the locations of a reply's UTF-8 text; lets the text go once it has passed the parser.
+QList<LocationModel> readReply(QByteArray& text) {
+    JsonReader& json = LocationsReply::reader();
     const auto replyBytes = static_cast<size_t>(text.size());
     // A large reply is read one location at a time. Whatever is wrong in it is told by reading
     // it whole, below, as any other reply: that names the first fault of the document, where the
@@ -115,4 +104,31 @@ QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& c
     second.finish();
     locations.append(std::move(secondHalf));
     return locations;
+}
+
+}  // namespace
+
+JsonReader& LocationsReply::reader() {
+    // Nothing in a decoding waits for events or decodes again (its helper only reads the
+    // document), so one reader per thread serves every call; the elements are used up before
+    // decode returns.
+    thread_local JsonReader reader;
+    return reader;
+}
+
+QList<LocationModel> LocationsReply::decode(QByteArray body, const QByteArray& contentType) {
+    // A UTF-8 reply is checked by the parser's first pass, which reads every byte of it anyway
+    // and passes none that is not UTF-8. Only a reply that fails is checked again on its own, so
+    // that bytes that are not UTF-8 are told before anything else that is wrong with them, as
+    // in any other reply. (The text is let go only once it has passed the parser, as UTF-8
+    // then; an empty text passes the check.)
+    const bool utf8 = ReplyBody::charsetOf(contentType) == ReplyBody::Charset::Utf8;
+    QByteArray text = utf8 ? std::move(body) : ReplyBody::toUtf8(body, contentType);
+    body = QByteArray();
+    try {
+        return readReply(text);
+    } catch (const Failure&) {
+        ReplyBody::requireUtf8(text);
+        throw;
+    }
 }

@@ -47,13 +47,16 @@ ReplyBody::Charset ReplyBody::charsetOf(const QByteArray& contentType) {
     return Charset::Latin1;
 }
 
+void ReplyBody::requireUtf8(const QByteArray& utf8) {
+    if (!simdjson::validate_utf8(utf8.constData(), static_cast<size_t>(utf8.size()))) {
+        throw Failure(QStringLiteral("Falha ao decodificar a resposta como UTF-8: sequência de bytes inválida"));
+    }
+}
+
 QByteArray ReplyBody::toUtf8(const QByteArray& body, const QByteArray& contentType) {
     switch (charsetOf(contentType)) {
     case Charset::Utf8:
-        if (!simdjson::validate_utf8(body.constData(), static_cast<size_t>(body.size()))) {
-            throw Failure(QStringLiteral(
-                "Falha ao decodificar a resposta como UTF-8: sequência de bytes inválida"));
-        }
+        requireUtf8(body);
         return body;
     case Charset::Ascii:
         for (qsizetype i = 0; i < body.size(); ++i) {

@@ -16,6 +16,9 @@ public:
     // when the bytes are not valid in their charset.
     static QByteArray toUtf8(const QByteArray& body, const QByteArray& contentType);
 
+    // Raises the UTF-8 decoder's failure when `utf8` is not valid UTF-8.
+    static void requireUtf8(const QByteArray& utf8);
+
     // The body as text, strictly decoded (same rule and failures as toUtf8).
     static QString toText(const QByteArray& body, const QByteArray& contentType);
 

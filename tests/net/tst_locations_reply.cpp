@@ -105,6 +105,8 @@ const QByteArrayList& fortyLocations() {
 // What decoding `locations` as one reply gives (the records' dumps, or "!" + the failure's text),
 // read once with room for the parser's padding after the reply (as a body from the network
 // has) and once without: the two must agree.
+const QString notUtf8 = QStringLiteral("Falha ao decodificar a resposta como UTF-8: sequência de bytes inválida");
+
 QString decodeBothWays(const QByteArrayList& locations) {
     const QByteArray text = '[' + locations.join(',') + ']';
     if (size_t(text.size()) < JsonReader::oneObjectAtATimeBytes) {
@@ -361,6 +363,11 @@ private Q_SLOTS:
                                                         << parserFailure(simdjson::DEPTH_ERROR);
         QTest::newRow("nested up to the parser's limit")
             << 10 << centro << "\"deep\":" + deep1021 + ',' + centro << QString();
+        QTest::newRow("not UTF-8") << 30 << QByteArray("Centro") << QByteArray("Centr\xFF") << QLatin1Char('!') + notUtf8;
+        QTest::newRow("not UTF-8 beside a type fault")
+            << 30 << QByteArray("\"isOccupied\":true") << QByteArray("\"isOccupied\":1,\"n\":\"\xC3\x28\"") << QLatin1Char('!') + notUtf8;
+        QTest::newRow("not UTF-8 beside a syntax fault")
+            << 30 << QByteArray("\"floor\":") << QByteArray("\"n\":\"\xFF\",\"floor\"") << QLatin1Char('!') + notUtf8;
     }
 
     void aLargeReplyReadsTheSameOneLocationAtATime() {
@@ -530,6 +537,27 @@ private Q_SLOTS:
             }
         } catch (const Failure& failure) {
             QCOMPARE(QLatin1Char('!') + failure.text(), expected);
+        }
+    }
+
+    // Bytes that are not UTF-8 are told before anything else that is wrong with the reply,
+    // whatever the parser would say of it.
+    void bytesThatAreNotUtf8AreToldFirst_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("in a text") << QByteArray("[\"\xFF\"]");
+        QTest::newRow("in a text left open") << QByteArray("[\"\xFF");
+        QTest::newRow("before a syntax fault") << QByteArray("[\"\xC3\x28\" 1]");
+        QTest::newRow("in a reply that is no array") << QByteArray("{\"\xFF\":1}");
+        QTest::newRow("a surrogate in a location without members") << QByteArray("[{\"n\":\"\xED\xA0\x80\"}]");
+    }
+
+    void bytesThatAreNotUtf8AreToldFirst() {
+        QFETCH(QByteArray, body);
+        try {
+            LocationsReply::decode(body, "application/json; charset=utf-8");
+            QFAIL("decoded");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.text(), notUtf8);
         }
     }
 
