@@ -1,6 +1,7 @@
 #include "core/JsonReader.h"
 
 #include "core/Failure.h"
+#include "core/HelperTask.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -10,6 +11,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -75,16 +78,26 @@ void giveBackPages(const void* data, size_t bytes, bool keepFirstHugePage) {
     }
 }
 
-// The three large buffers of a parser sized for `capacity` input bytes, with lengths that
-// are lower bounds of what simdjson allocates: a tape of capacity + 3 64-bit words, 5/3
-// string bytes per input byte, one 32-bit structural index per input byte.
+// The two large buffers of a document sized for `capacity` input bytes, with lengths that are
+// lower bounds of what simdjson allocates: a tape of capacity + 3 64-bit words, 5/3 string bytes
+// per input byte.
 template <class Apply>
-void forEachBuffer(simdjson::dom::parser& parser, Apply apply) {
-    apply(parser.doc.tape.get(), (parser.doc.capacity() + 3) * sizeof(std::uint64_t));
-    apply(parser.doc.string_buf.get(), 5 * parser.doc.capacity() / 3);
+void forEachBuffer(simdjson::dom::document& document, Apply apply) {
+    if (document.capacity() > 0) {
+        apply(document.tape.get(), (document.capacity() + 3) * sizeof(std::uint64_t));
+        apply(document.string_buf.get(), 5 * document.capacity() / 3);
+    }
+}
+
+// The large buffers of a parser (its document's, and one 32-bit structural index per input
+// byte) and of a second document.
+template <class Apply>
+void forEachBuffer(simdjson::dom::parser& parser, simdjson::dom::document& second, Apply apply) {
+    forEachBuffer(parser.doc, apply);
     if (parser.implementation) {
         apply(parser.implementation->structural_indexes.get(), parser.capacity() * sizeof(std::uint32_t));
     }
+    forEachBuffer(second, apply);
 }
 
 }  // namespace
@@ -161,7 +174,7 @@ bool JsonReader::reserveLarge(size_t capacity) {
         [[maybe_unused]] const simdjson::error_code emptied = m_parser.doc.allocate(0);  // cannot fail
         throw Failure(QString::fromUtf8(simdjson::error_message(simdjson::MEMALLOC)));
     }
-    forEachBuffer(m_parser, adviseHugePages);
+    forEachBuffer(m_parser, m_secondDocument, adviseHugePages);
     return true;
 }
 
@@ -169,10 +182,26 @@ void JsonReader::prepareLarge(size_t length) {
     if (!reserveLarge(length) && !m_pagesHeld) {
         // Buffers whose memory was given back: their first huge pages are made whole again
         // before the parse writes to them.
-        forEachBuffer(m_parser, adviseHugePages);
+        forEachBuffer(m_parser, m_secondDocument, adviseHugePages);
     }
     m_pagesHeld = true;
     giveBackLater();
+}
+
+bool JsonReader::reserveSecondDocument(size_t capacity) {
+    if (m_secondDocument.capacity() >= capacity) {
+        return true;
+    }
+    // Taken as the parser's own document is (see reserveLarge).
+    if (m_secondDocument.allocate(capacity) != simdjson::SUCCESS ||
+        !replaceWithHugePages(m_secondDocument.tape, (capacity + 3 + 63) / 64 * 64) ||
+        !replaceWithHugePages(m_secondDocument.string_buf,
+                              (5 * capacity / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64)) {
+        [[maybe_unused]] const simdjson::error_code emptied = m_secondDocument.allocate(0);  // cannot fail
+        return false;
+    }
+    forEachBuffer(m_secondDocument, adviseHugePages);
+    return true;
 }
 
 void JsonReader::giveBackStructuralIndexes(size_t used) {
@@ -208,6 +237,37 @@ bool isPadded(const QByteArray& utf8) {
 // While a large array is read one object at a time, the structural indexes go back 32 MiB
 // at a time (each step costs the next large parse as many fresh pages).
 constexpr std::uint32_t indexesGivenBackAtOnce = 32 * 1024 * 1024 / sizeof(std::uint32_t);
+
+// Waits until `counter` holds a value that `ready` accepts, and returns it. The other thread
+// moves a counter on every few tens of microseconds, about as long as waking a thread that
+// sleeps takes on a virtual machine: so the waiting thread looks again and again for a while
+// before it sleeps.
+template <class Ready>
+std::uint32_t waitUntil(const std::atomic<std::uint32_t>& counter, Ready ready) {
+    constexpr auto spinFor = std::chrono::microseconds(200);
+    std::uint32_t value = counter.load();
+    if (ready(value)) {
+        return value;
+    }
+    const auto until = std::chrono::steady_clock::now() + spinFor;
+    for (int looks = 1;; ++looks) {
+        value = counter.load();
+        if (ready(value)) {
+            return value;
+        }
+        if (looks % 64 == 0 && std::chrono::steady_clock::now() > until) {
+            break;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    while (!ready(value)) {
+        counter.wait(value);
+        value = counter.load();
+    }
+    return value;
+}
 
 void raiseOn(simdjson::error_code error) {
     if (error != simdjson::SUCCESS) {
@@ -268,28 +328,30 @@ bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
     if (count < 2 || text[index[0]] != '[' || text[index[count - 1]] != ']') {
         return false;
     }
-    // Each object, built by the second pass from where it starts to where it closes, is
-    // followed by a comma or by the bracket that closes the array, at the end.
-    for (std::uint32_t next = 1;;) {
+    // Builds the next object into `document` with the second pass, from where it starts to
+    // where it closes; it is followed by a comma or by the bracket that closes the array, at the
+    // end. The indexes read so far go back in large steps, all of them before the last object is
+    // read. A built object holds its own copy of every text: from the last one on, the text is
+    // not read again.
+    enum class Built { Refused, Object, Last };
+    std::uint32_t next = 1;
+    const auto build = [&](simdjson::dom::document& document) {
         if (text[index[next]] != '{') {
-            return false;
+            return Built::Refused;
         }
         passes.next_structural_index = next;
-        if (passes.stage2_next(m_parser.doc) != simdjson::SUCCESS) {
-            return false;
+        if (passes.stage2_next(document) != simdjson::SUCCESS) {
+            return Built::Refused;
         }
         next = passes.next_structural_index;
         if (next >= count) {
-            return false;
+            return Built::Refused;
         }
         const std::uint8_t separator = text[index[next++]];
         const bool last = separator == ']';
         if (last ? next != count : separator != ',') {
-            return false;
+            return Built::Refused;
         }
-        // The indexes read so far go back in large steps, all of them before the last object is
-        // read. The built object holds its own copy of every text: from the last one on, the
-        // text is not read again.
         if (last) {
             giveBackStructuralIndexes();
             givenBack = count;
@@ -297,10 +359,71 @@ bool JsonReader::readArrayOfObjects(const QByteArray& utf8,
             giveBackStructuralIndexes(next);
             givenBack = next;
         }
-        read(simdjson::dom::object(m_parser.doc.root()), last);
-        if (last) {
+        return last ? Built::Last : Built::Object;
+    };
+
+    // The objects are built on a helper thread, one ahead of the one being read, taking turns
+    // in two documents: the parser's own and a second one. The helper waits while both hold
+    // objects not yet read; the caller waits for the object it reads next. Without a free thread
+    // (or a second document), each object is built and then read on the calling thread.
+    const auto oneAfterAnother = [&] {
+        for (;;) {
+            const Built built = build(m_parser.doc);
+            if (built == Built::Refused) {
+                return false;
+            }
+            read(simdjson::dom::object(m_parser.doc.root()), built == Built::Last);
+            if (built == Built::Last) {
+                return true;
+            }
+        }
+    };
+    if (!reserveSecondDocument(length)) {
+        return oneAfterAnother();
+    }
+    simdjson::dom::document* const documents[2] = {&m_parser.doc, &m_secondDocument};
+    Built outcomes[2] = {};
+    std::atomic<std::uint32_t> builtCount = 0;  // objects built so far
+    std::atomic<std::uint32_t> readCount = 0;   // objects read so far; all of them once the caller stops
+    HelperTask builder(
+        [&] {
+            for (std::uint32_t object = 0;; ++object) {
+                // The document of two objects back must have been read.
+                const std::uint32_t readSoFar = waitUntil(
+                    readCount, [object](std::uint32_t count) { return object - count < 2 || count == UINT32_MAX; });
+                if (readSoFar == UINT32_MAX) {
+                    return;
+                }
+                const Built built = build(*documents[object % 2]);
+                outcomes[object % 2] = built;
+                builtCount.store(object + 1);
+                builtCount.notify_one();
+                if (built != Built::Object) {
+                    return;
+                }
+            }
+        },
+        HelperTask::WhereNoThreadIsFree::DoNot);
+    if (!builder.running()) {
+        return oneAfterAnother();
+    }
+    // However the reading ends, the helper stops before the reader's buffers are touched again.
+    const auto stopBuilder = qScopeGuard([&readCount] {
+        readCount.store(UINT32_MAX);
+        readCount.notify_one();
+    });
+    for (std::uint32_t object = 0;; ++object) {
+        waitUntil(builtCount, [object](std::uint32_t count) { return count > object; });
+        const Built built = outcomes[object % 2];
+        if (built == Built::Refused) {
+            return false;
+        }
+        read(simdjson::dom::object(documents[object % 2]->root()), built == Built::Last);
+        if (built == Built::Last) {
             return true;
         }
+        readCount.store(object + 1);
+        readCount.notify_one();
     }
 }
 
@@ -346,7 +469,7 @@ void JsonReader::giveBackLargeBuffers() {
     }
     // The buffers stay allocated (address space only) with their advice; their memory goes
     // back, and the next large document is parsed into them again.
-    forEachBuffer(m_parser, [](const void* data, size_t bytes) { giveBackPages(data, bytes, false); });
+    forEachBuffer(m_parser, m_secondDocument, [](const void* data, size_t bytes) { giveBackPages(data, bytes, false); });
 }
 
 QString JsonReader::typeName(element value) {

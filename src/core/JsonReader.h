@@ -23,10 +23,13 @@ public:
 
     // Reads a large document that is an array of objects (a reply of many locations) one object
     // at a time: the parser's first pass runs once over the whole document, then each object is
-    // built alone, from the start of the parser's buffers, and handed to `read`. Built alone, an
-    // object stays in the processor's cache, where the whole document would be built in fresh
-    // memory about twice its size, written once and read once; the first pass's findings go
-    // back as they are used up. An object is valid until `read` returns.
+    // built alone, from the start of a document's buffers, and handed to `read` on the calling
+    // thread. Built alone, an object stays in the processor's cache, where the whole document
+    // would be built in fresh memory about twice its size, written once and read once; the
+    // first pass's findings go back as they are used up. The next object is built on a thread of
+    // Qt's pool while `read` reads one, taking turns in two documents; where no thread is free,
+    // each is built on the calling thread before it is read. An object is valid until `read`
+    // returns.
     //
     // False, at any point, when the document is under oneObjectAtATimeBytes, has no room for
     // the parser's padding after it, is not an array of objects, or a part of it is refused: the
@@ -122,9 +125,15 @@ private:
     // second pass reads) but for their first huge page; with `used`, only the part of whole huge
     // pages before the first `used` indexes.
     void giveBackStructuralIndexes(size_t used = SIZE_MAX);
+    // Sizes the second document for objects of a document of `capacity` bytes; false when it
+    // cannot be had.
+    bool reserveSecondDocument(size_t capacity);
     void giveBackLater();
 
     simdjson::dom::parser m_parser;
+    // Where a large array's objects are built in turn with the parser's own (see
+    // readArrayOfObjects).
+    simdjson::dom::document m_secondDocument;
     bool m_pagesHeld = false;
     QPointer<QTimer> m_giveBack;
 };

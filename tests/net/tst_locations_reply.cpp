@@ -8,7 +8,9 @@
 #include "RecordDump.h"
 
 #include <QPoint>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -104,7 +106,8 @@ const QByteArrayList& fortyLocations() {
 
 // What decoding `locations` as one reply gives (the records' dumps, or "!" + the failure's text),
 // read once with room for the parser's padding after the reply (as a body from the network
-// has) and once without: the two must agree.
+// has), once so again with no thread of Qt's pool free, and once without that room: the three
+// must agree.
 const QString notUtf8 = QStringLiteral("Falha ao decodificar a resposta como UTF-8: sequência de bytes inválida");
 
 QString decodeBothWays(const QByteArrayList& locations) {
@@ -116,19 +119,42 @@ QString decodeBothWays(const QByteArrayList& locations) {
     padded.reserve(text.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     QByteArray unpadded(text.constData(), text.size());
     unpadded.squeeze();
-    QStringList outcomes;
-    for (const QByteArray& body : {padded, unpadded}) {
+    const auto decode = [](const QByteArray& body) {
         try {
             QStringList dumps;
             for (const LocationModel& location : LocationsReply::decode(body, "application/json; charset=utf-8")) {
                 dumps += dump(location);
             }
-            outcomes += dumps.join(QLatin1Char('\n'));
+            return dumps.join(QLatin1Char('\n'));
         } catch (const Failure& failure) {
-            outcomes += QLatin1Char('!') + failure.text();
+            return QLatin1Char('!') + failure.text();
         }
+    };
+    const QString asItComes = decode(padded);
+    const QString whole = decode(unpadded);
+    // One location is built while the one before is read, on a thread of Qt's pool; with every
+    // thread of the pool busy, each is built and then read on this thread.
+    QString withoutHelper;
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore busy;
+        QSemaphore done;
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&] {
+                busy.release();
+                done.acquire();
+            });
+        }
+        busy.acquire(threads);
+        withoutHelper = decode(padded);
+        done.release(threads);
+        pool->waitForDone();
     }
-    return outcomes.first() == outcomes.last() ? outcomes.first() : QStringLiteral("padded: %1\nunpadded: %2").arg(outcomes.first(), outcomes.last());
+    if (asItComes == whole && whole == withoutHelper) {
+        return whole;
+    }
+    return QStringLiteral("padded: %1\nunpadded: %2\nwithout a helper: %3").arg(asItComes, whole, withoutHelper);
 }
 
 }  // namespace
