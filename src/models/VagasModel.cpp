@@ -104,9 +104,11 @@ void VagasModel::aplicarAceitasDepois(QList<ParkingSpaceModel>& vagas, quint64 m
     if (aceitas.isEmpty()) {
         return;
     }
-    for (ParkingSpaceModel& vaga : vagas) {
-        if (const auto aceita = aceitas.constFind(vaga.id()); aceita != aceitas.cend()) {
-            vaga = **aceita;
+    // Written only where an acceptance applies: a list that the caller shares is copied then,
+    // not for reading it.
+    for (qsizetype i = 0; i < vagas.size(); ++i) {
+        if (const auto aceita = aceitas.constFind(vagas.at(i).id()); aceita != aceitas.cend()) {
+            vagas[i] = **aceita;
         }
     }
 }
@@ -206,7 +208,7 @@ void VagasModel::atualizar(QList<ParkingSpaceModel> vagas, quint64 marca) {
     std::vector<size_t> impressoes(quantas);
     std::vector<int> linhasDaLeitura(quantas, -1);
     for (size_t posicao = 0; posicao < quantas; ++posicao) {
-        ParkingSpaceModel& vaga = vagas[static_cast<qsizetype>(posicao)];
+        const ParkingSpaceModel& vaga = vagas.at(static_cast<qsizetype>(posicao));
         impressoes[posicao] = impressao(vaga);
         if (comAtalho && impressoes[posicao] == m_impressoes[posicao]) {
             // The same record at the same place as in the read before.
