@@ -7,7 +7,8 @@
 #include <utility>
 
 // A piece of work done on a thread of Qt's pool while the calling thread does another: reading
-// the second half of a large reply's records beside the first. Where no thread of the pool is
+// the second half of a large reply's records beside the first, building the objects of a large
+// array one ahead of the caller's reading (see JsonReader). Where no thread of the pool is
 // free, the work is done at once on the calling thread, or not at all for work that waits for
 // the caller's (see running()). What the work raises is kept and raised again by finish(); the
 // work ends before its helper does, whatever happens, so it may use what the caller holds on its
