@@ -147,6 +147,14 @@ bool replaceWithHugePages(std::unique_ptr<T[]>& buffer, size_t elements) {
     return buffer != nullptr;
 }
 
+// Sizes `document` for `capacity` input bytes by simdjson's rules, then takes its two buffers
+// again as blocks of whole huge pages (see reserveLarge); false when memory is short.
+bool allocateInHugePages(simdjson::dom::document& document, size_t capacity) {
+    return document.allocate(capacity) == simdjson::SUCCESS &&
+           replaceWithHugePages(document.tape, (capacity + 3 + 63) / 64 * 64) &&
+           replaceWithHugePages(document.string_buf, (5 * capacity / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64);
+}
+
 }  // namespace
 
 bool JsonReader::reserveLarge(size_t capacity) {
@@ -165,10 +173,8 @@ bool JsonReader::reserveLarge(size_t capacity) {
     // would its own: without that, the first up to 2 MiB of each came in about 500 small pages,
     // a thousand faults or more in the first large load of a process.
     if (m_parser.allocate(capacity, m_parser.max_depth()) != simdjson::SUCCESS ||
-        m_parser.doc.allocate(capacity) != simdjson::SUCCESS ||
         !replaceWithHugePages(m_parser.implementation->structural_indexes, (capacity + 63) / 64 * 64 + 2 + 7) ||
-        !replaceWithHugePages(m_parser.doc.tape, (capacity + 3 + 63) / 64 * 64) ||
-        !replaceWithHugePages(m_parser.doc.string_buf, (5 * capacity / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64)) {
+        !allocateInHugePages(m_parser.doc, capacity)) {
         // No buffer may stay missing behind a capacity that claims it.
         m_parser.implementation.reset();
         [[maybe_unused]] const simdjson::error_code emptied = m_parser.doc.allocate(0);  // cannot fail
@@ -193,10 +199,7 @@ bool JsonReader::reserveSecondDocument(size_t capacity) {
         return true;
     }
     // Taken as the parser's own document is (see reserveLarge).
-    if (m_secondDocument.allocate(capacity) != simdjson::SUCCESS ||
-        !replaceWithHugePages(m_secondDocument.tape, (capacity + 3 + 63) / 64 * 64) ||
-        !replaceWithHugePages(m_secondDocument.string_buf,
-                              (5 * capacity / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64)) {
+    if (!allocateInHugePages(m_secondDocument, capacity)) {
         [[maybe_unused]] const simdjson::error_code emptied = m_secondDocument.allocate(0);  // cannot fail
         return false;
     }
